@@ -1,0 +1,53 @@
+// Reading and writing the program's text files.
+//
+// Files the program reads may be UTF-8 (with or without a byte-order mark) or UTF-16LE with its
+// mark, as a Windows editor leaves them. Inside the program text is UTF-8. Writes go to a
+// temporary file that is renamed into place, so a crash never leaves a half-written file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarq {
+
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LeBom };
+
+struct DecodedText {
+  std::string utf8;
+  TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Decodes raw file bytes. Invalid UTF-8 sequences become U+FFFD so that later code always sees
+// well-formed text.
+DecodedText DecodeTextBytes(std::string_view bytes);
+
+// Encodes UTF-8 text back to the given file encoding (adding the mark where it has one).
+std::string EncodeText(std::string_view utf8, TextEncoding encoding);
+
+// Reads and decodes a whole file; nullopt when it is missing or unreadable.
+std::optional<DecodedText> ReadTextFile(const std::filesystem::path& path);
+
+// Reads a file's raw bytes; nullopt when missing or unreadable.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
+// Writes bytes to a temporary file beside the target and renames it into place.
+// Returns false (and leaves the old file untouched) when any step fails.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// UTF-8 <-> UTF-16 conversions (invalid input becomes U+FFFD).
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Replaces every invalid UTF-8 sequence with U+FFFD.
+std::string SanitizeUtf8(std::string_view bytes);
+
+// ASCII-only case folding, as used for section and key names.
+std::string AsciiLower(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Trims blanks (space, tab, CR, LF, vertical tab, form feed) from both ends.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace tarq

@@ -1,0 +1,58 @@
+#include "QtPrompt.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "FormMsgBox.h"
+
+namespace tarq {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+  QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok, QApplication::activeWindow());
+  box.setObjectName("MessageBox");
+  box.exec();
+}
+
+}  // namespace
+
+void QtPrompt::Information(const std::string& caption, const std::string& text) {
+  ShowBox(QMessageBox::Information, caption, text);
+}
+
+void QtPrompt::Error(const std::string& caption, const std::string& text) {
+  ShowBox(QMessageBox::Critical, caption, text);
+}
+
+void QtPrompt::Warning(const std::string& caption, const std::string& text) {
+  ShowBox(QMessageBox::Warning, caption, text);
+}
+
+bool QtPrompt::Question(const std::string& caption, const std::string& text) {
+  QMessageBox box(QMessageBox::Question, Q(caption), Q(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
+  box.setObjectName("QuestionBox");
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<std::string> QtPrompt::Input(const std::string& caption, const std::string& prompt,
+                                           const std::string& initial) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(QApplication::activeWindow(), Q(caption), Q(prompt),
+                                             QLineEdit::Normal, Q(initial), &ok);
+  if (!ok) return std::nullopt;
+  return text.toStdString();
+}
+
+void QtPrompt::OwnMessage(const std::string& text) {
+  TfrmFormMsgBox box(Q(text), QApplication::activeWindow());
+  box.exec();
+}
+
+}  // namespace tarq
