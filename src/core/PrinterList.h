@@ -1,0 +1,63 @@
+// The printer list store: "PrinterList.txt" in the files folder, one printer per line,
+// five fields joined with "|": name, port kind, port string, notes, tool version.
+//
+// Every rewrite goes to a temporary file renamed into place, so the list survives a crash or a
+// full disk. Fields are cleaned before they are stored so that a record never shifts its fields:
+// a "|" typed in the notes (or any field) is stored as "¦", line breaks become blanks, and the
+// notes keep at most 64 characters.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarq {
+
+inline constexpr std::string_view kPrinterListFile = "PrinterList.txt";
+inline constexpr std::size_t kMaxNotesCharacters = 64;
+// The name of the default record when the model list offers no name.
+inline constexpr std::string_view kFallbackPrinterName = "M02";
+
+struct PrinterRecord {
+  std::string Name;
+  std::string Kind;
+  std::string PortString;
+  std::string Notes;
+  std::string Version;
+
+  bool operator==(const PrinterRecord&) const = default;
+};
+
+std::string PrinterListPath();
+
+// The five texts joined with "|" (each cleaned as described above).
+std::string ComposePrinterRecord(std::string_view name, std::string_view kind,
+                                 std::string_view portString, std::string_view notes,
+                                 std::string_view version);
+std::string ComposePrinterRecord(const PrinterRecord& record);
+
+// Splits one stored line: pieces 1-3, piece 4 and 5 when present; later pieces are ignored.
+PrinterRecord ParsePrinterRecord(std::string_view line);
+
+// The default record: the first model name offered, "USB", "USB", empty notes and version.
+PrinterRecord DefaultPrinterRecord();
+
+// Reads the list; when the file yields no line it is created anew holding only the default
+// record, and read again.
+std::vector<PrinterRecord> LoadPrinterList();
+
+// Each returns false when the file could not be written (the old file is then unchanged).
+bool AppendPrinterRecord(std::string_view line);
+// Replaces the record at a 0-based index counted over the non-blank lines; blank lines are
+// dropped by the rewrite. An index past the end changes nothing and returns false.
+bool ReplacePrinterRecord(std::size_t index, std::string_view line);
+// Rewrites the whole file from rows (the list view's rows, in view order).
+bool SavePrinterList(const std::vector<PrinterRecord>& rows);
+
+// A field as it is stored: "|" → "¦", CR/LF/TAB → blank.
+std::string CleanPrinterField(std::string_view text);
+// Notes as stored: cleaned and cut to 64 characters (not bytes).
+std::string CleanPrinterNotes(std::string_view text);
+
+}  // namespace tarq
