@@ -357,6 +357,26 @@ TEST_F(StartUpTest, OtherEditionsDoNotCompare) {
   EXPECT_TRUE(prompt_->Entries().empty());
 }
 
+TEST_F(StartUpTest, UncreatableSettingsFolderLeavesWritesWithoutEffectAndIsLoggedOnce) {
+  folder_.CreateDebugMarker();
+  folder_.CreateSecondDebugMarker();
+  prompt_->QueueAnswer(false);
+  prompt_->QueueAnswer(false);
+  // A file where the folder should be: the folder can never be created.
+  TempProgramFolder::Write(folder_.AppData() + "TarqUtility", "not a folder");
+  RunStartUpBeforeWindows({"tarq-utility"});
+  RunFirstShow();
+  EXPECT_EQ(TarqVar()->StoredLanguageId(), "");
+  EXPECT_FALSE(WriteSysParam("SysPm", "ToolLang", "1033"));
+  EXPECT_EQ(ReadSysParam("SysPm", "ToolLang"), "");
+  TarqVar()->SettleEditionAndStore();  // a second attempt is not logged again
+  const std::string log = TempProgramFolder::Read(DebugLogFile());
+  const std::string report = "Cannot create the settings folder";
+  ASSERT_NE(log.find(report), std::string::npos);
+  EXPECT_EQ(log.find(report), log.rfind(report));
+  RunShutdown();
+}
+
 TEST_F(StartUpTest, GlobalObjectsHoldTheirValues) {
   TempProgramFolder::Write(folder_.Files() + "Option.ini",
                            "[Option]\r\nToolType=Mobile\r\nOemCo=Mobile_Printer\r\n");
