@@ -33,6 +33,7 @@ class FormsTest : public ::testing::Test {
     TempProgramFolder::Write(folder_.Files() + "Option.ini", "[Option]\r\nToolType=Label\r\n");
     TempProgramFolder::Write(folder_.Files() + "UtilityForLabelLanguage.ini",
                              "[LanguageCollect]\r\nList=1033\r\nDefaultLanguageID=1033\r\n"
+                             "[Global]\r\n_Version=V1.2\r\n"
                              "[1033]\r\nFormMain_Label_btnQuit=Quit\r\n"
                              "FormMain_Label_Caption=Label Printer Utility\r\n"
                              "Lang_All_00210172_14=Advanced settings\r\n"
@@ -59,11 +60,11 @@ TEST_F(FormsTest, MainWindowRunsCreationAndFirstShowAndQuits) {
     EXPECT_EQ(Module().LanguageId, "1033");  // the switch applied at creation
     window.show();
     QApplication::processEvents();
-    EXPECT_EQ(window.windowTitle(), "Label Printer Utility");
+    EXPECT_EQ(window.windowTitle(), "Label Printer Utility  V1.2");
     auto* quit = window.findChild<QPushButton*>("btnQuit");
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->text(), "Quit");
-    auto* protocol = window.findChild<QLineEdit*>("edtProtocolType");
+    auto* protocol = window.findChild<QLineEdit*>("txtProtocolType");
     ASSERT_NE(protocol, nullptr);
     EXPECT_EQ(protocol->text(), "TSPL,InitProtocolType");
     // The quit button ends the message loop.

@@ -1,0 +1,60 @@
+// What the main window asks of the catalog and the device layer. The program fills these at
+// start (src/app); tests fill them with recorders or a connection to the printer emulator.
+// An empty function means the capability is not available: the window then behaves as the
+// printer answered nothing (results 0 / empty) and never crashes.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "FunctionDispatch.h"
+#include "PrinterList.h"
+
+class QWidget;
+
+namespace tarq {
+
+// The result of resolving a selected row's names (catalog, feature object, identity check).
+struct ResolvedNames {
+  std::string BasName;
+  std::string MapName;
+  std::string IdentityText;      // shown as "VPID:" + text when not empty
+  std::string AllowedIdentities; // the model's allowed USB identities, when known
+  FeatureForce FrontLearn = FeatureForce::None;
+  FeatureForce CommandTest = FeatureForce::None;
+};
+
+struct MainWindowServices {
+  // Resolves the names of a listed printer (the caller already ran the command library's name
+  // transformation). testIdentity is the tester's typed identity (may be empty).
+  std::function<ResolvedNames(const PrinterRecord& row, const std::string& transformedName,
+                              const std::string& testIdentity)>
+      ResolveNames;
+  // Prepares the connection for the selection: library printer, device object for the current
+  // command family with the names and the port string. Returns the library creation result.
+  std::function<int(const std::string& portKind, const std::string& portString)> PrepareConnection;
+  // The identity pre-check of a function button: nullopt when it passed, else the message (may
+  // be empty) that stops the function.
+  std::function<std::optional<std::string>()> IdentityPreCheck;
+
+  std::function<int(const std::string& portString)> OpenTspl;
+  std::function<void(const std::string& portString)> CloseTspl;
+  std::function<int()> DetectProtocol;
+  std::function<int(const std::string& bytes)> WriteBytes;
+  std::function<void(const std::string& action)> DoCommand;
+  std::function<int()> TsplSelfTest;
+  std::function<std::string(const std::string& key)> GetValue;
+  std::function<void()> SendFrontLearn;
+  std::function<std::string()> UsbIdentity;
+  std::function<bool(std::string_view version)> FirmwareAtLeast;
+  // Creates the TSPL library printer for a model (and keeps it); the creation result.
+  std::function<int(const std::string& model)> CreateLibraryPrinter;
+  std::string FirmwareModeUsbId;
+
+  // Function forms by class name; a form that is not registered leaves its button disabled.
+  std::map<std::string, std::function<void(QWidget* parent)>> Forms;
+};
+
+}  // namespace tarq
