@@ -157,6 +157,8 @@ void T_frmMain_Label::CreateControls() {
     sideTop += kSideButtonHeight + 8;
   }
   connect(btnDeletePrinter_, &QPushButton::clicked, this, &T_frmMain_Label::btnDeletePrinterClick);
+  connect(btnAddPrinter_, &QPushButton::clicked, this, &T_frmMain_Label::btnAddPrinterClick);
+  connect(btnModifyPrinter_, &QPushButton::clicked, this, &T_frmMain_Label::btnModifyPrinterClick);
   connect(btnConnectTest_, &QPushButton::clicked, this, &T_frmMain_Label::btnConnectTestClick);
 
   scrollboxA_ = new QWidget(central);

@@ -27,6 +27,8 @@ class QWidget;
 
 namespace tarq {
 
+class T_frmPrinterManage_Label;
+
 class T_frmMain_Label : public QMainWindow {
   Q_OBJECT
  public:
@@ -46,6 +48,8 @@ class T_frmMain_Label : public QMainWindow {
   // Reloads the list from the file (LoadPrinterList) and selects a row.
   void ReloadPrinterList(int selectRow);
   int RememberedIndex() const { return rememberedIndex_; }
+  // The printer entry dialog of the run (created after the main window, lives as long).
+  void SetPrinterDialog(T_frmPrinterManage_Label* dialog) { printerDialog_ = dialog; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -56,6 +60,8 @@ class T_frmMain_Label : public QMainWindow {
   void btnAdvancedSettingsClick();
   void btnConnectTestClick();
   void btnDeletePrinterClick();
+  void btnAddPrinterClick();
+  void btnModifyPrinterClick();
   void btnParameterSettingClick();
   void btnGetProtocolTypeClick();
   void btnSetToolLangOrOtherClick();
@@ -87,6 +93,7 @@ class T_frmMain_Label : public QMainWindow {
 
   std::vector<std::string> args_;
   MainWindowServices services_;
+  T_frmPrinterManage_Label* printerDialog_ = nullptr;
   ModelListSource lists_;
   bool shown_ = false;
 

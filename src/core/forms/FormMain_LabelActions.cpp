@@ -14,6 +14,7 @@
 #include "DebugLog.h"
 #include "FormAdvancedSettings.h"
 #include "FormMain_Label.h"
+#include "FormPrinterManage_Label.h"
 #include "Prompt.h"
 #include "Roles.h"
 #include "Settings.h"
@@ -226,6 +227,25 @@ void T_frmMain_Label::btnDeletePrinterClick() {
   const int count = lvPrinterList_->topLevelItemCount();
   // The list shows what the file holds after the change.
   ReloadPrinterList(std::min(index, count - 1));
+}
+
+void T_frmMain_Label::btnAddPrinterClick() {
+  RestoreSelectionWhenNone();
+  if (printerDialog_ == nullptr) return;
+  printerDialog_->SetAddMode();
+  printerDialog_->exec();
+  if (printerDialog_->Saved()) ReloadPrinterList(lvPrinterList_->topLevelItemCount());
+  btnDeletePrinter_->setEnabled(lvPrinterList_->topLevelItemCount() > 1);
+}
+
+void T_frmMain_Label::btnModifyPrinterClick() {
+  if (!RestoreSelectionWhenNone() || printerDialog_ == nullptr) return;
+  const QTreeWidgetItem* item = lvPrinterList_->currentItem();
+  printerDialog_->SetModifyMode(rememberedIndex_, Module().PrinterDefName, item->text(1).toStdString(),
+                                item->text(2).toStdString(), item->text(3).toStdString(),
+                                item->text(4).toStdString());
+  printerDialog_->exec();
+  if (printerDialog_->Saved()) ReloadPrinterList(rememberedIndex_);
 }
 
 void T_frmMain_Label::ShowOpenError(int code) { ErrorBox("_Err_OpenPort", code); }

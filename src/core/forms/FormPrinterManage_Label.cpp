@@ -1,0 +1,387 @@
+#include "FormPrinterManage_Label.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "PortEnumeration.h"
+#include "PrinterList.h"
+#include "Prompt.h"
+#include "Settings.h"
+#include "TextFile.h"
+#include "mdlGlobalVar.h"
+
+namespace tarq {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+constexpr int kLabelWidth = 110;
+constexpr int kControlLeft = 130;
+constexpr int kControlWidth = 220;
+constexpr int kRow = 26;
+const char* const kBaudRates[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
+
+// Selects the item whose text equals the text without regard to case; item 0 when none.
+void SelectNoCase(QComboBox* combo, const std::string& text) {
+  for (int i = 0; i < combo->count(); ++i) {
+    if (EqualsNoCase(S(combo->itemText(i)), text)) {
+      combo->setCurrentIndex(i);
+      return;
+    }
+  }
+  combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}
+
+// Removes the first ":" of a port name.
+std::string WithoutFirstColon(std::string name) {
+  const auto colon = name.find(':');
+  if (colon != std::string::npos) name.erase(colon, 1);
+  return name;
+}
+
+}  // namespace
+
+T_frmPrinterManage_Label::T_frmPrinterManage_Label(PrinterDialogServices services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)) {
+  setObjectName("frmPrinterManage_Label");
+  CreateControls();
+}
+
+void T_frmPrinterManage_Label::CreateControls() {
+  auto label = [this](QWidget* parent, const char* name, int x, int y) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setGeometry(x, y, kLabelWidth, kRow);
+    return l;
+  };
+  auto combo = [](QWidget* parent, const char* name, int x, int y) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setGeometry(x, y, kControlWidth, kRow);
+    return c;
+  };
+  lblPrinterName_ = label(this, "lblPrinterName", 12, 12);
+  cmbPrinterName_ = combo(this, "cmbPrinterName", kControlLeft, 12);
+  connect(cmbPrinterName_, qOverload<int>(&QComboBox::activated), this,
+          &T_frmPrinterManage_Label::cmbPrinterNameChange);
+
+  gpbPortInformation_ = new QGroupBox(this);
+  gpbPortInformation_->setObjectName("gpbPortInformation");
+  gpbPortInformation_->setGeometry(12, 48, 370, 130);
+  lblPortType_ = label(gpbPortInformation_, "lblPortType", 10, 24);
+  cmbPortType_ = combo(gpbPortInformation_, "cmbPortType", 118, 24);
+  for (const char* kind : {"USB", "COM", "LPT", "NET"}) cmbPortType_->addItem(kind);
+  connect(cmbPortType_, qOverload<int>(&QComboBox::activated), this,
+          &T_frmPrinterManage_Label::cmbPortTypeChange);
+
+  auto panel = [this](const char* name) {
+    auto* p = new QWidget(gpbPortInformation_);
+    p->setObjectName(name);
+    p->setGeometry(10, 58, 350, 64);
+    return p;
+  };
+  pnlUSB_ = panel("pnlUSB");
+  lblUSB_ = new QLabel(pnlUSB_);
+  lblUSB_->setObjectName("lblUSB");
+  lblUSB_->setGeometry(0, 0, 350, 40);
+  lblUSB_->setWordWrap(true);
+  pnlSerial_ = panel("pnlSerial");
+  lblSerial_ = label(pnlSerial_, "lblSerial", 0, 0);
+  cmbSerialList_ = combo(pnlSerial_, "cmbSerialList", 108, 0);
+  lblBaudrate_ = label(pnlSerial_, "lblBaudrate", 0, 32);
+  cmbBaudrate_ = combo(pnlSerial_, "cmbBaudrate", 108, 32);
+  for (const char* rate : kBaudRates) cmbBaudrate_->addItem(rate);
+  pnlParallel_ = panel("pnlParallel");
+  lblParallelList_ = label(pnlParallel_, "lblParallelList", 0, 0);
+  cmbParallel_ = combo(pnlParallel_, "cmbParallel", 108, 0);
+  pnlTCPIP_ = panel("pnlTCPIP");
+  lblIPAddress_ = label(pnlTCPIP_, "lblIPAddress", 0, 0);
+  txtIPAddress_ = new QLineEdit(pnlTCPIP_);
+  txtIPAddress_->setObjectName("txtIPAddress");
+  txtIPAddress_->setGeometry(108, 0, kControlWidth, kRow);
+
+  lblNotes_ = label(this, "lblNotes", 12, 190);
+  edtNotes_ = new QLineEdit(this);
+  edtNotes_->setObjectName("edtNotes");
+  edtNotes_->setGeometry(kControlLeft, 190, kControlWidth, kRow);
+  edtNotes_->setMaxLength(static_cast<int>(kMaxNotesCharacters));
+
+  edtlbl_PrtVerOfTool_ = new QLineEdit(this);
+  edtlbl_PrtVerOfTool_->setObjectName("edtlbl_PrtVerOfTool");
+  edtlbl_PrtVerOfTool_->setReadOnly(true);
+  edtlbl_PrtVerOfTool_->setFrame(false);
+  edtlbl_PrtVerOfTool_->setGeometry(12, 224, kLabelWidth, kRow);
+  cmbPrtVerOfTool_ = combo(this, "cmbPrtVerOfTool", kControlLeft, 224);
+  connect(cmbPrtVerOfTool_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          &T_frmPrinterManage_Label::cmbPrtVerOfToolChange);
+  mmolPrtVerOfTool_ = new QPlainTextEdit(this);
+  mmolPrtVerOfTool_->setObjectName("mmolPrtVerOfTool");
+  mmolPrtVerOfTool_->setReadOnly(true);
+  mmolPrtVerOfTool_->setGeometry(kControlLeft, 256, kControlWidth, 48);
+
+  pnlTool_ = new QWidget(this);
+  pnlTool_->setObjectName("pnlTool");
+  pnlTool_->setGeometry(0, 316, 394, 44);
+  auto button = [this](const char* name, int x) {
+    auto* b = new QPushButton(pnlTool_);
+    b->setObjectName(name);
+    b->setGeometry(x, 8, 110, 30);
+    return b;
+  };
+  btnOK_ = button("btnOK", 12);
+  btnConnectTest_ = button("btnConnectTest", 142);
+  btnClose_ = button("btnClose", 272);
+  connect(btnOK_, &QPushButton::clicked, this, &T_frmPrinterManage_Label::btnOKClick);
+  connect(btnConnectTest_, &QPushButton::clicked, this, &T_frmPrinterManage_Label::btnConnectTestClick);
+  connect(btnClose_, &QPushButton::clicked, this, &T_frmPrinterManage_Label::btnCloseClick);
+  setFixedSize(394, 360);
+}
+
+void T_frmPrinterManage_Label::SetAddMode() { modify_ = false; }
+
+void T_frmPrinterManage_Label::SetModifyMode(int index, const std::string& name,
+                                             const std::string& kind, const std::string& portString,
+                                             const std::string& notes, const std::string& versionId) {
+  modify_ = true;
+  index_ = index;
+  name_ = name;
+  kind_ = kind;
+  portString_ = portString;
+  notes_ = notes;
+  versionId_ = versionId;
+}
+
+void T_frmPrinterManage_Label::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (services_.HideConnectionTest) {
+    btnConnectTest_->hide();
+    const int gap = (pnlTool_->width() - btnOK_->width() - btnClose_->width()) / 3;
+    btnOK_->move(gap, btnOK_->y());
+    btnClose_->move(btnOK_->x() + btnOK_->width() + gap, btnClose_->y());
+  }
+  InitLanguage();
+  InitControls();
+  saved_ = false;
+}
+
+void T_frmPrinterManage_Label::InitLanguage() {
+  auto text = [](const char* key) { return Q(LookupText(key)); };
+  setWindowTitle(text("FormPrinterManage_Caption"));
+  lblPrinterName_->setText(text("FormPrinterManage_lblPrinterName"));
+  gpbPortInformation_->setTitle(text("FormPrinterManage_gpbPortInformation"));
+  lblPortType_->setText(text("FormPrinterManage_lblPortType"));
+  lblUSB_->setText(text("FormPrinterManage_lblUSB"));
+  lblSerial_->setText(text("FormPrinterManage_lblSerial"));
+  lblBaudrate_->setText(text("FormPrinterManage_lblBaudrate"));
+  lblParallelList_->setText(text("FormPrinterManage_lblParallelList"));
+  lblIPAddress_->setText(text("FormPrinterManage_lblIPAddress"));
+  lblNotes_->setText(Q(LookupText("Lang_All_00210250_11") + LookupText("Lang_All_00010002_11")));
+  edtlbl_PrtVerOfTool_->setText(text("Lang_All_00210372_11"));
+  btnConnectTest_->setText(text("FormPrinterManage_btnConnectTest"));
+  btnOK_->setText(text("FormPrinterManage_btnOK"));
+  btnClose_->setText(text("_Close"));
+  RefreshToolVersions(Module().PrinterDefName);
+}
+
+void T_frmPrinterManage_Label::RefreshToolVersions(const std::string& model) {
+  versions_ = services_.ToolVersions ? services_.ToolVersions(model) : std::vector<ToolVersionEntry>{};
+  cmbPrtVerOfTool_->blockSignals(true);
+  cmbPrtVerOfTool_->clear();
+  for (const auto& entry : versions_) cmbPrtVerOfTool_->addItem(Q(entry.Name));
+  cmbPrtVerOfTool_->setCurrentIndex(-1);
+  if (services_.PreselectFirstVersion && services_.PreselectFirstVersion(model)) {
+    if (!versions_.empty()) cmbPrtVerOfTool_->setCurrentIndex(0);
+  } else {
+    for (size_t i = 0; i < versions_.size(); ++i) {
+      if (versions_[i].Id == services_.DefaultToolVersionId) {
+        cmbPrtVerOfTool_->setCurrentIndex(static_cast<int>(i));
+        break;
+      }
+    }
+  }
+  cmbPrtVerOfTool_->blockSignals(false);
+  cmbPrtVerOfToolChange();
+}
+
+void T_frmPrinterManage_Label::cmbPrtVerOfToolChange() {
+  const int index = cmbPrtVerOfTool_->currentIndex();
+  if (index >= 0 && index < static_cast<int>(versions_.size())) {
+    mmolPrtVerOfTool_->setPlainText(Q(versions_[index].Description));
+  } else {
+    mmolPrtVerOfTool_->clear();
+  }
+}
+
+void T_frmPrinterManage_Label::cmbPrinterNameChange() {
+  const std::string model = cmbPrinterName_->currentIndex() >= 0 ? S(cmbPrinterName_->currentText())
+                                                                   : Module().PrinterDefName;
+  RefreshToolVersions(model);
+}
+
+std::vector<std::string> T_frmPrinterManage_Label::EnumeratePorts(const std::string& prefix) {
+  // Every port of the machine, then those of the asked kind.
+  std::string error;
+  std::vector<std::string> all;
+  if (services_.Ports) {
+    all = services_.Ports("", &error);
+  } else {
+    auto result = tarq::EnumeratePorts("");
+    all = std::move(result.Ports);
+    error = std::move(result.Error);
+  }
+  if (!error.empty()) {
+    Prompt().Error(LookupText("_MSG_Title_Error"), error);
+  } else if (all.empty()) {
+    Prompt().Information("", "no ports present !");
+  }
+  std::vector<std::string> ports;
+  for (const auto& port : all) {
+    if (port.rfind(prefix, 0) == 0) ports.push_back(port);
+  }
+  return ports;
+}
+
+void T_frmPrinterManage_Label::ShowPortPanel(const std::string& kind) {
+  pnlUSB_->setVisible(kind == "USB");
+  pnlSerial_->setVisible(kind == "COM");
+  pnlParallel_->setVisible(kind == "LPT");
+  pnlTCPIP_->setVisible(kind == "NET");
+}
+
+void T_frmPrinterManage_Label::InitControls() {
+  cmbPrinterName_->clear();
+  if (const auto& names = Module().ModelNameList) {
+    for (const auto& name : *names) cmbPrinterName_->addItem(Q(name));
+  }
+  cmbPrinterName_->setCurrentIndex(cmbPrinterName_->count() > 0 ? 0 : -1);
+  cmbPortType_->setCurrentIndex(0);
+  edtNotes_->clear();
+  if (!modify_) {
+    cmbPrinterNameChange();
+    cmbPortTypeChange();
+    return;
+  }
+  // Modify: the stored values.
+  const int nameIndex = cmbPrinterName_->findText(Q(name_), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  cmbPrinterName_->setCurrentIndex(nameIndex >= 0 ? nameIndex : (cmbPrinterName_->count() > 0 ? 0 : -1));
+  cmbPrinterNameChange();
+  SelectNoCase(cmbPortType_, kind_);
+  const std::string kind = S(cmbPortType_->currentText());
+  ShowPortPanel(kind);
+  if (kind == "COM") {
+    cmbSerialList_->clear();
+    for (const auto& port : EnumeratePorts("COM")) cmbSerialList_->addItem(Q(port));
+    const auto pieces = SplitText(portString_, ",");
+    SelectNoCase(cmbSerialList_, pieces[0] + ":");
+    std::string rate;
+    if (pieces.size() > 1) {
+      const auto underscore = pieces[1].find('_');
+      if (underscore != std::string::npos) rate = pieces[1].substr(underscore + 1);
+    }
+    SelectNoCase(cmbBaudrate_, rate);
+  } else if (kind == "LPT") {
+    cmbParallel_->clear();
+    for (const auto& port : EnumeratePorts("LPT")) cmbParallel_->addItem(Q(port));
+    SelectNoCase(cmbParallel_, portString_ + ":");
+  } else if (kind == "NET") {
+    std::string address = portString_;
+    if (address.rfind("NET,", 0) == 0) address = address.substr(4);
+    txtIPAddress_->setText(Q(address));
+  }
+  edtNotes_->setText(Q(notes_));
+  for (size_t i = 0; i < versions_.size(); ++i) {
+    if (versions_[i].Id == versionId_) cmbPrtVerOfTool_->setCurrentIndex(static_cast<int>(i));
+  }
+  cmbPrtVerOfToolChange();
+}
+
+void T_frmPrinterManage_Label::cmbPortTypeChange() {
+  const std::string kind = S(cmbPortType_->currentText());
+  ShowPortPanel(kind);
+  if (kind == "COM") {
+    cmbSerialList_->clear();
+    for (const auto& port : EnumeratePorts("COM")) cmbSerialList_->addItem(Q(port));
+    if (cmbSerialList_->count() > 0) {
+      cmbSerialList_->setCurrentIndex(0);
+      cmbBaudrate_->setCurrentIndex(cmbBaudrate_->count() - 1);
+    }
+  } else if (kind == "LPT") {
+    cmbParallel_->clear();
+    for (const auto& port : EnumeratePorts("LPT")) cmbParallel_->addItem(Q(port));
+    if (cmbParallel_->count() > 0) cmbParallel_->setCurrentIndex(0);
+  } else if (kind == "NET") {
+    txtIPAddress_->setText(kDefaultNetworkAddress);
+  }
+}
+
+std::string T_frmPrinterManage_Label::ComposePortString(const std::string& kind) const {
+  if (kind == "COM") {
+    return WithoutFirstColon(S(cmbSerialList_->currentText())) + ",BAUDRATE_" +
+           S(cmbBaudrate_->currentText());
+  }
+  if (kind == "LPT") return WithoutFirstColon(S(cmbParallel_->currentText()));
+  if (kind == "USB") return "USB";
+  if (kind == "NET") return "NET," + S(txtIPAddress_->text());
+  return "Invalid";
+}
+
+void T_frmPrinterManage_Label::btnOKClick() {
+  const int versionIndex = cmbPrtVerOfTool_->currentIndex();
+  if (versionIndex < 0) {
+    std::string text = LookupText("Lang_All_00010014_11");
+    const auto at = text.find("{0}");
+    if (at != std::string::npos) text.replace(at, 3, LookupText("Lang_All_00210372_11"));
+    Prompt().Information(LookupText("_MSG_Title_Message"), text);
+    return;
+  }
+  const std::string kind = S(cmbPortType_->currentText());
+  const std::string portString = ComposePortString(kind);
+  std::string versionId = services_.DefaultToolVersionId;
+  const std::string versionName = S(cmbPrtVerOfTool_->currentText());
+  for (const auto& entry : versions_) {
+    if (entry.Name == versionName) {
+      versionId = entry.Id;
+      break;
+    }
+  }
+  const std::string record = ComposePrinterRecord(S(cmbPrinterName_->currentText()), kind,
+                                                  portString, S(edtNotes_->text()), versionId);
+  const bool written = modify_ ? ReplacePrinterRecord(static_cast<size_t>(index_), record)
+                               : AppendPrinterRecord(record);
+  if (!written) {
+    Prompt().Error(LookupText("_MSG_Title_Error"), PrinterListPath());
+    return;
+  }
+  saved_ = true;
+  accept();
+}
+
+void T_frmPrinterManage_Label::btnConnectTestClick() {
+  const std::string kind = S(cmbPortType_->currentText());
+  const std::string portString = ComposePortString(kind);
+  if (portString == "Invalid") Prompt().Information("", "(ERRNO:20201225_130501)");
+  const int created = services_.CreateLibraryPrinter ? services_.CreateLibraryPrinter("M30") : 0;
+  if (created != 0) {
+    Prompt().Error(LookupText("_MSG_Title_Error"),
+                   LookupText("_Err_CreatePrinter") + ":" + std::to_string(created));
+    return;
+  }
+  const int opened = services_.OpenTspl ? services_.OpenTspl(portString) : -6;
+  if (opened != 0) {
+    Prompt().Error(LookupText("_MSG_Title_Error"),
+                   LookupText("_Err_OpenPort") + ":" + std::to_string(opened));
+  } else {
+    Prompt().Information(LookupText("_MSG_Title_Message"), LookupText("_ConnectOK"));
+  }
+  if (services_.CloseTspl) services_.CloseTspl(portString);
+}
+
+void T_frmPrinterManage_Label::btnCloseClick() { reject(); }
+
+}  // namespace tarq

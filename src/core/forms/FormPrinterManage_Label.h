@@ -1,0 +1,115 @@
+// T_frmPrinterManage_Label: the printer entry dialog. The user adds a printer or changes one:
+// model name, port kind and its settings, notes and tool version. It composes the port string,
+// writes the record to the printer list and can test the connection first. One instance lives
+// for the whole run; the main window sets its mode and data before each showing.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace tarq {
+
+struct ToolVersionEntry {
+  std::string Id;
+  std::string Name;
+  std::string Description;
+};
+
+// What the dialog asks of the catalog and the device layer.
+struct PrinterDialogServices {
+  // The tool-version list of a model, and whether its first entry is preselected.
+  std::function<std::vector<ToolVersionEntry>(const std::string& model)> ToolVersions;
+  std::function<bool(const std::string& model)> PreselectFirstVersion;
+  std::string DefaultToolVersionId;
+  // True when the edition hides the connection test.
+  bool HideConnectionTest = false;
+  // Port enumeration by prefix ("COM", "LPT"); empty: the machine's ports.
+  std::function<std::vector<std::string>(const std::string& prefix, std::string* error)> Ports;
+  std::function<int(const std::string& model)> CreateLibraryPrinter;
+  std::function<int(const std::string& portString)> OpenTspl;
+  std::function<void(const std::string& portString)> CloseTspl;
+};
+
+class T_frmPrinterManage_Label : public QDialog {
+  Q_OBJECT
+ public:
+  explicit T_frmPrinterManage_Label(PrinterDialogServices services = {}, QWidget* parent = nullptr);
+
+  static constexpr const char* kDefaultNetworkAddress = "192.168.1.100";
+
+  // Set by the main window before showing.
+  void SetAddMode();
+  void SetModifyMode(int index, const std::string& name, const std::string& kind,
+                     const std::string& portString, const std::string& notes,
+                     const std::string& versionId);
+  bool Saved() const { return saved_; }
+
+  // The port string the controls describe for a kind.
+  std::string ComposePortString(const std::string& kind) const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private slots:
+  void cmbPortTypeChange();
+  void cmbPrinterNameChange();
+  void cmbPrtVerOfToolChange();
+  void btnOKClick();
+  void btnConnectTestClick();
+  void btnCloseClick();
+
+ private:
+  void CreateControls();
+  void InitLanguage();
+  void InitControls();
+  void ShowPortPanel(const std::string& kind);
+  void RefreshToolVersions(const std::string& model);
+  std::vector<std::string> EnumeratePorts(const std::string& prefix);
+
+  PrinterDialogServices services_;
+  bool modify_ = false;
+  int index_ = 0;
+  std::string name_, kind_, portString_, notes_, versionId_;
+  bool saved_ = false;
+  std::vector<ToolVersionEntry> versions_;
+
+  QLabel* lblPrinterName_ = nullptr;
+  QComboBox* cmbPrinterName_ = nullptr;
+  QLabel* lblNotes_ = nullptr;
+  QLineEdit* edtNotes_ = nullptr;
+  QGroupBox* gpbPortInformation_ = nullptr;
+  QLabel* lblPortType_ = nullptr;
+  QComboBox* cmbPortType_ = nullptr;
+  QWidget* pnlUSB_ = nullptr;
+  QLabel* lblUSB_ = nullptr;
+  QWidget* pnlSerial_ = nullptr;
+  QLabel* lblSerial_ = nullptr;
+  QComboBox* cmbSerialList_ = nullptr;
+  QLabel* lblBaudrate_ = nullptr;
+  QComboBox* cmbBaudrate_ = nullptr;
+  QWidget* pnlParallel_ = nullptr;
+  QLabel* lblParallelList_ = nullptr;
+  QComboBox* cmbParallel_ = nullptr;
+  QWidget* pnlTCPIP_ = nullptr;
+  QLabel* lblIPAddress_ = nullptr;
+  QLineEdit* txtIPAddress_ = nullptr;
+  QLineEdit* edtlbl_PrtVerOfTool_ = nullptr;
+  QComboBox* cmbPrtVerOfTool_ = nullptr;
+  QPlainTextEdit* mmolPrtVerOfTool_ = nullptr;
+  QWidget* pnlTool_ = nullptr;
+  QPushButton* btnOK_ = nullptr;
+  QPushButton* btnConnectTest_ = nullptr;
+  QPushButton* btnClose_ = nullptr;
+};
+
+}  // namespace tarq
