@@ -1,0 +1,101 @@
+// The emulator as a running printer: serves one connection at a time on a TCP address or a
+// pseudo-terminal, in a background thread, with its journal and fault table.
+// Tests start it on 127.0.0.1 port 0 and ask Port() for the port the system chose.
+#pragma once
+
+#include "Faults.h"
+#include "Journal.h"
+#include "ModelProfile.h"
+#include "PrinterEngine.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarq::emu {
+
+struct EmulatorOptions {
+  std::string address = "127.0.0.1";  // listens only here
+  int port = 9100;                    // 0: a free port chosen by the system
+  std::string ptyLink;                // not empty: a pseudo-terminal, this symlink names its slave
+  std::string model;                  // empty: the default profile (TSPL, M02 block layout)
+  std::string journalFile;            // not empty: JSON lines appended here
+  std::string stateFile;              // not empty: state loaded at start, saved while running and at stop
+  std::vector<FaultRule> faults;
+  EngineTiming timing;
+  int pollMs = 20;                    // bound of every wait for input
+  int writeTimeoutMs = 2000;          // bound of every write
+};
+
+// Splits "ADDRESS:PORT"; the address must be a dotted IPv4 address. False on anything else.
+bool ParseListen(const std::string& text, std::string& address, int& port);
+
+class Emulator {
+ public:
+  explicit Emulator(EmulatorOptions options);
+  ~Emulator();
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  // Opens the socket or pseudo-terminal and starts serving. False with a reason on failure.
+  bool Start(std::string* error = nullptr);
+  // Stops serving, closes everything, saves the state. Safe to call twice.
+  void Stop();
+
+  int Port() const { return port_; }
+  const std::string& PtyDevice() const { return ptyDevice_; }
+  const ModelProfile& Profile() const { return *profile_; }
+
+  std::vector<JournalEntry> JournalEntries() const { return journal_.Entries(); }
+  void ClearJournal() { journal_.Clear(); }
+  // Bounded wait until pred holds for the journal.
+  bool WaitForJournal(const std::function<bool(const std::vector<JournalEntry>&)>& pred,
+                      int timeoutMs = 3000) const {
+    return journal_.WaitFor(pred, timeoutMs);
+  }
+  // Bounded wait for an entry of this kind (and key, when given); the entry or empty.
+  std::optional<JournalEntry> WaitForCommand(const std::string& kind, const std::string& key = "",
+                                             int timeoutMs = 3000) const;
+
+  void AddFault(const FaultRule& rule) { faults_.Add(rule); }
+  void ClearFaults() { faults_.Clear(); }
+
+  // Runs f with the printer's state locked.
+  template <class F>
+  auto WithEngine(F f) {
+    std::lock_guard lock(engineMutex_);
+    return f(*engine_);
+  }
+
+ private:
+  void Run();
+  void ServeStream(int fd, bool socket);
+  // Journals an exchange, applies faults and writes the reply. False when the connection is to be dropped.
+  bool Deliver(int fd, bool socket, Exchange exchange);
+  bool WriteAll(int fd, const std::string& bytes);
+  void Record(const std::string& kind, const std::string& note);
+  void SaveStateIfDirty(bool force);
+  int64_t ElapsedMs() const;
+
+  EmulatorOptions options_;
+  const ModelProfile* profile_ = nullptr;
+  std::unique_ptr<PrinterEngine> engine_;
+  std::mutex engineMutex_;
+  Journal journal_;
+  FaultTable faults_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  bool started_ = false;
+  int listenFd_ = -1;
+  int ptyMaster_ = -1;
+  int ptySlave_ = -1;
+  int port_ = 0;
+  std::string ptyDevice_;
+  std::chrono::steady_clock::time_point startTime_;
+};
+
+}  // namespace tarq::emu

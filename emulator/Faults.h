@@ -1,0 +1,46 @@
+// Fault injection: rules that spoil the printer's answers on purpose.
+//
+// Text form (used by --fault and by ParseFault):
+//   KIND[=PARAM][@COMMAND][*COUNT]
+// KIND    no-reply | late | short | bad-checksum | refuse | drop
+// PARAM   late: milliseconds (default 500); refuse: status byte (default 1); short: bytes kept
+//         (default half the reply)
+// COMMAND a journal kind ("getval", "block-read", "download-packet" …) or a getval/setval/do key
+//         ("getval:ppl", "do:download"); absent: every command
+// COUNT   how many matching commands the rule spoils; absent: all of them
+// Examples: "no-reply@protocol-query", "late=300@getval*2", "refuse=1@download-packet*1", "drop*1".
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarq::emu {
+
+enum class FaultKind { NoReply, Late, Short, BadChecksum, Refuse, Drop };
+
+struct FaultRule {
+  FaultKind kind = FaultKind::NoReply;
+  int param = -1;        // milliseconds, status byte or kept length; -1: the default
+  std::string command;   // "" matches every command
+  int count = -1;        // -1: unlimited
+};
+
+std::optional<FaultRule> ParseFault(const std::string& text);
+std::string FaultText(const FaultRule& rule);
+
+class FaultTable {
+ public:
+  void Add(const FaultRule& rule);
+  void Clear();
+  // The first rule that matches the command (kind, and key for keyword commands); its count is
+  // used up by one. Empty when none applies.
+  std::optional<FaultRule> Take(const std::string& kind, const std::string& key);
+
+ private:
+  std::mutex mutex_;
+  std::vector<FaultRule> rules_;
+};
+
+}  // namespace tarq::emu

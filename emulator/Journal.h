@@ -1,0 +1,56 @@
+// The emulator's journal: every command it received, decoded, and what it answered.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tarq::emu {
+
+// One received command.
+//   kind   : what the printer recognised ("getval", "block-write", "download-packet", "skipped" …)
+//   key    : the key word without quotes (getval/setval/do), the key number (getkey/setkey), the
+//            command word of fixed commands ("ZZZGETVERSION", "SELFTEST"), or empty
+//   values : decoded arguments (setval value; do arguments; getkey: group, length; setkey: group,
+//            length, value as hex; packets: index, length, status)
+//   hex    : the received bytes as lower-case hex
+//   reply  : the bytes sent back as hex (after any fault)
+//   fault  : the fault applied to this command, if any ("no-reply", "late=200" …)
+//   note   : the printer's remark (refusals, reasons for skipping)
+struct JournalEntry {
+  uint64_t seq = 0;
+  int64_t timeMs = 0;  // milliseconds since the emulator started
+  std::string kind;
+  std::string key;
+  std::vector<std::string> values;
+  std::string hex;
+  std::string reply;
+  std::string fault;
+  std::string note;
+};
+
+std::string ToJsonLine(const JournalEntry& entry);
+
+class Journal {
+ public:
+  // Entries are also appended as JSON lines to path when it is not empty.
+  bool OpenFile(const std::string& path);
+  void Add(JournalEntry entry);
+  std::vector<JournalEntry> Entries() const;
+  void Clear();
+  // Waits (bounded) until pred holds for the entries; returns whether it did.
+  bool WaitFor(const std::function<bool(const std::vector<JournalEntry>&)>& pred, int timeoutMs) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<JournalEntry> entries_;
+  std::ofstream file_;
+  uint64_t nextSeq_ = 1;
+};
+
+}  // namespace tarq::emu

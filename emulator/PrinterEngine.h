@@ -1,0 +1,147 @@
+// The printer's side of the wire protocol: recognises commands in the received byte stream,
+// keeps the printer's state (settings, stored files, keys) and forms the answers.
+// No sockets here: the server feeds bytes in and sends the answers out.
+#pragma once
+
+#include "Bytes.h"
+#include "ModelProfile.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarq::emu {
+
+// One recognised command (or one run of skipped bytes).
+struct Command {
+  std::string kind;                 // journal kind, see Journal.h
+  std::string key;
+  std::vector<std::string> values;
+  Bytes raw;                        // every byte consumed for it
+};
+
+// An answer, with the places a fault may spoil.
+struct Reply {
+  Bytes bytes;
+  int checksumAt = -1;   // offset of a 16-bit little-endian checksum in bytes, or -1
+  int statusAt = -1;     // offset of the status field, or -1
+  int statusWidth = 1;   // 1 or 2 bytes (little-endian)
+};
+
+struct Exchange {
+  Command command;
+  std::optional<Reply> reply;  // empty: the printer says nothing
+  std::string note;
+};
+
+struct EngineTiming {
+  int truncateAfterMs = 400;        // an incomplete command idle this long is dropped
+  int packageEndAfterMs = 300;      // idle time after a complete package section that ends it
+  int packageAbandonAfterMs = 3000; // idle time inside a package section that abandons it
+};
+
+class PrinterEngine {
+ public:
+  explicit PrinterEngine(const ModelProfile& profile, EngineTiming timing = {});
+
+  const ModelProfile& Profile() const { return profile_; }
+
+  // Received bytes join the input buffer.
+  void Append(std::string_view bytes);
+  // The next command of the buffer, handled; empty when the buffer holds no complete command.
+  // idleMs is how long no bytes arrived: an incomplete command idle long enough is given up
+  // (recorded as skipped), and a firmware package ends.
+  std::optional<Exchange> Next(int idleMs = 0);
+  // The connection ended: leftover bytes are recorded, download sessions and update modes end.
+  std::optional<Exchange> ConnectionClosed();
+  size_t PendingBytes() const { return input_.size(); }
+
+  // State, as a printer keeps it while powered.
+  void FactoryReset();
+  const Bytes& Block() const { return block_; }
+  std::optional<std::string> Value(const std::string& key) const;
+  std::optional<Bytes> KeyValue(int code) const;
+  const std::map<std::string, Bytes>& Files() const { return files_; }
+  const std::map<std::string, Bytes>& UserFonts() const { return userFonts_; }
+  const Bytes& FirmwareImage() const { return firmware_; }
+  const Bytes& RfidTag() const { return rfidTag_; }
+  uint32_t Journey() const { return journey_; }
+  bool InFirmwareMode() const { return firmwareMode_; }
+
+  // Test and set-up helpers.
+  void SetValue(const std::string& key, const std::string& value) { values_[key] = value; }
+  void SetStatusBytes(uint8_t byte17, uint8_t byte18) { status17_ = byte17; status18_ = byte18; }
+
+  // The state as text lines and back (the --state file).
+  std::string SaveState() const;
+  bool LoadState(const std::string& text, std::string* error = nullptr);
+  bool Dirty() const { return dirty_; }
+  void ClearDirty() { dirty_ = false; }
+
+ private:
+  enum class ParseStatus { Complete, NeedMore, Skip };
+  struct Parsed {
+    ParseStatus status = ParseStatus::NeedMore;
+    size_t length = 0;
+    Command command;
+    std::string note;
+  };
+
+  Parsed Parse(std::string_view buf) const;
+  Parsed ParseKeyword(std::string_view buf) const;
+  Parsed ParseText(std::string_view buf) const;
+  Parsed ParsePackage(std::string_view buf) const;
+  size_t GarbageLength(std::string_view buf) const;
+
+  Exchange Handle(Command command);
+  Exchange HandleGetval(Command c);
+  Exchange HandleSetval(Command c);
+  Exchange HandleDo(Command c);
+  Exchange HandleGetkey(Command c);
+  Exchange HandleSetkey(Command c);
+  Exchange HandleDownloadPacket(Command c);
+  Exchange HandleOtaPacket(Command c);
+  Exchange HandlePackageHeader(Command c);
+
+  uint32_t UsedCapacity(char memory) const;
+  uint32_t TotalCapacity(char memory) const;
+  std::string FileList(const std::string& kind) const;
+  static std::string KindOfFile(const std::string& storedName);
+
+  const ModelProfile& profile_;
+  EngineTiming timing_;
+  Bytes input_;
+
+  // Stored settings.
+  Bytes block_;
+  std::map<std::string, std::string> values_;
+  std::map<int, Bytes> keys_;
+  std::map<std::string, Bytes> files_;  // stored name ("E_logo.GRF") -> contents
+  std::map<std::string, std::string> fileKinds_;  // stored name -> "fonts" / "bitmaps"
+  std::map<std::string, Bytes> userFonts_;        // encoding -> contents
+  Bytes firmware_;
+  Bytes rfidTag_;
+  uint32_t journey_ = 0;
+  uint8_t status17_ = 0, status18_ = 0;
+  bool dirty_ = false;
+
+  // Per-connection modes.
+  struct Download {
+    bool active = false;
+    bool userFont = false;
+    std::string kind, name;
+    uint32_t nextIndex = 0;
+  } download_;
+  bool packageMode_ = false;
+  uint32_t packageRemaining_ = 0;  // data bytes still due in the current section
+  uint32_t packageSections_ = 0;
+  uint64_t packageBytes_ = 0;
+  bool firmwareMode_ = false;
+  bool otaMode_ = false;
+  bool rfidArmed_ = false;
+};
+
+}  // namespace tarq::emu

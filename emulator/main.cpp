@@ -1,0 +1,89 @@
+// tarq-printer-emulator: a label printer of our product line on TCP or a pseudo-terminal.
+#include "Emulator.h"
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+namespace {
+std::atomic<bool> gQuit{false};
+void OnSignal(int) { gQuit = true; }
+
+const char* StyleName(tarq::emu::SettingsStyle s) {
+  switch (s) {
+    case tarq::emu::SettingsStyle::Block: return "block";
+    case tarq::emu::SettingsStyle::Named: return "named";
+    case tarq::emu::SettingsStyle::Numbered: return "numbered";
+  }
+  return "?";
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tarq::emu;
+  CLI::App app{"A label printer that speaks the wire protocol, for trying the utility without hardware."};
+  std::string listen = "127.0.0.1:9100";
+  std::string model, pty, journal, state;
+  std::vector<std::string> faults;
+  bool listModels = false;
+  app.add_option("--listen", listen, "ADDRESS:PORT to listen on (IPv4; port 0 picks a free port)")
+      ->capture_default_str();
+  app.add_option("--model", model, "model profile to play (see --list-models); default M02");
+  app.add_option("--pty", pty, "serve a pseudo-terminal instead of TCP; LINK becomes a symlink to it");
+  app.add_option("--journal", journal, "append every received command as a JSON line to FILE");
+  app.add_option("--state", state, "load the printer's state from FILE at start and save it there");
+  app.add_option("--fault", faults,
+                 "KIND[=PARAM][@COMMAND][*COUNT]; KIND: no-reply, late, short, bad-checksum, refuse, drop");
+  app.add_flag("--list-models", listModels, "print the model profiles and exit");
+  CLI11_PARSE(app, argc, argv);
+
+  if (listModels) {
+    std::printf("%-14s %-8s %-9s %-6s %s\n", "model", "form", "protocol", "layout", "settings");
+    for (const auto& p : AllProfiles())
+      std::printf("%-14s %-8s %-9d %-6s %s\n", p.name.c_str(), p.formFamily.c_str(), p.family,
+                  p.blockLayout.empty() ? "-" : p.blockLayout.c_str(), StyleName(p.style));
+    return 0;
+  }
+
+  EmulatorOptions options;
+  if (!ParseListen(listen, options.address, options.port)) {
+    std::cerr << "tarq-printer-emulator: --listen needs ADDRESS:PORT with an IPv4 address, not \"" << listen
+              << "\"\n";
+    return 2;
+  }
+  options.model = model;
+  options.ptyLink = pty;
+  options.journalFile = journal;
+  options.stateFile = state;
+  for (const auto& f : faults) {
+    auto rule = ParseFault(f);
+    if (!rule) {
+      std::cerr << "tarq-printer-emulator: not a fault rule: \"" << f << "\"\n";
+      return 2;
+    }
+    options.faults.push_back(*rule);
+  }
+
+  Emulator emulator(options);
+  std::string error;
+  if (!emulator.Start(&error)) {
+    std::cerr << "tarq-printer-emulator: " << error << "\n";
+    return 1;
+  }
+  if (!pty.empty())
+    std::cout << "tarq-printer-emulator: " << emulator.Profile().name << " on " << emulator.PtyDevice()
+              << " (link " << pty << ")" << std::endl;
+  else
+    std::cout << "tarq-printer-emulator: " << emulator.Profile().name << " listening on " << options.address
+              << ":" << emulator.Port() << std::endl;
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  while (!gQuit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  emulator.Stop();
+  return 0;
+}

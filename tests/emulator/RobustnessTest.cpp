@@ -1,0 +1,130 @@
+// Bad input never wedges the printer: garbage, truncated and oversized commands, abrupt
+// disconnects. The journal records what was skipped, and the next command is answered.
+#include "EmulatorTestSupport.h"
+
+#include <random>
+
+using namespace emutest;
+using tarq::emu::JournalEntry;
+
+namespace {
+
+std::unique_ptr<tarq::emu::Emulator> StartQuick() {
+  tarq::emu::EmulatorOptions options;
+  options.timing.truncateAfterMs = 150;
+  return StartEmulator(options);
+}
+
+std::vector<JournalEntry> Skipped(const tarq::emu::Emulator& emu) {
+  std::vector<JournalEntry> out;
+  for (const auto& e : emu.JournalEntries())
+    if (e.kind == "skipped") out.push_back(e);
+  return out;
+}
+
+TEST(Robustness, GarbageBeforeACommandIsSkippedAndRecorded) {
+  auto emu = StartQuick();
+  RawClient client(emu->Port());
+  EXPECT_EQ(client.Exchange(Hex("00 ff 07 80 fe") + Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  auto skipped = Skipped(*emu);
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].hex, "00ff0780fe");
+  EXPECT_EQ(skipped[0].note, "unrecognised bytes");
+}
+
+TEST(Robustness, UnknownKeywordVerbIsSkippedAndTheNextCommandAnswered) {
+  auto emu = StartQuick();
+  RawClient client(emu->Port());
+  ASSERT_TRUE(client.Send(Kv("explode \"now\"")));
+  EXPECT_EQ(client.Exchange(Kv("getval \"ppl\""), 3), "tsc");
+  auto skipped = Skipped(*emu);
+  ASSERT_FALSE(skipped.empty());
+  EXPECT_EQ(skipped[0].hex, "1b1c2620563120");
+  EXPECT_EQ(skipped[0].note, "unknown keyword verb");
+}
+
+TEST(Robustness, UnclosedQuoteIsAMalformedCommand) {
+  auto emu = StartQuick();
+  RawClient client(emu->Port());
+  ASSERT_TRUE(client.Send(Kv("getval \"ppl")));
+  EXPECT_EQ(client.Exchange(Kv("getval \"dpi\""), 3), "203");
+  auto skipped = Skipped(*emu);
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].note, "malformed keyword command");
+}
+
+TEST(Robustness, TruncatedBlockWriteIsGivenUpAfterSilence) {
+  auto emu = StartQuick();
+  RawClient client(emu->Port());
+  std::string before = client.Exchange("ZZZCR\n", 256);
+  ASSERT_TRUE(client.Send("ZZZCW " + std::string(100, '\x01')));  // 156 bytes short
+  ASSERT_TRUE(emu->WaitForCommand("skipped", "", 2000));
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  EXPECT_EQ(client.Exchange("ZZZCR\n", 256), before) << "the partial block changed nothing";
+  auto skipped = Skipped(*emu);
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].note, "truncated command");
+  EXPECT_EQ(skipped[0].hex.size(), 2u * 106);
+}
+
+TEST(Robustness, OversizedKeywordLineIsSkipped) {
+  auto emu = StartQuick();
+  RawClient client(emu->Port());
+  ASSERT_TRUE(client.Send(kPrefix + "getval \"" + std::string(5000, 'a')));
+  ASSERT_TRUE(emu->WaitForCommand("skipped", "", 2000));
+  EXPECT_EQ(client.Exchange(Kv("getval \"ppl\""), 3), "tsc");
+  bool oversized = false;
+  for (const auto& e : Skipped(*emu)) oversized = oversized || e.note == "oversized keyword command";
+  EXPECT_TRUE(oversized);
+}
+
+TEST(Robustness, DisconnectInsideAPacketLeavesThePrinterServing) {
+  auto emu = StartQuick();
+  {
+    RawClient client(emu->Port());
+    ASSERT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_a.TTF\""), 2), "OK");
+    ASSERT_TRUE(client.Send(Hex("dd cc bb aa 00 00 00 00") + std::string(300, 'z')));
+  }
+  ASSERT_TRUE(emu->WaitForCommand("disconnect", "", 2000));
+  RawClient next(emu->Port());
+  EXPECT_EQ(next.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  auto skipped = Skipped(*emu);
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].note, "connection closed inside a command");
+  EXPECT_EQ(skipped[0].hex.size(), 2u * 308);
+  // The session ended with the connection: a packet now is refused.
+  std::string packet = Hex("dd cc bb aa 00 00 00 00 03 00 41 42 43") + std::string(1021, '\0') + Hex("d7 03");
+  std::string ack = next.Exchange(packet, 12);
+  ASSERT_EQ(ack.size(), 12u);
+  EXPECT_NE(Byte(ack, 8), 0u);
+}
+
+TEST(Robustness, RandomBytesNeverWedgeThePrinter) {
+  auto emu = StartQuick();
+  RawClient client(emu->Port());
+  std::mt19937 random(20261213);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int round = 0; round < 20; ++round) {
+    std::string junk;
+    for (int i = 0; i < 2000; ++i) junk.push_back(static_cast<char>(byte(random)));
+    ASSERT_TRUE(client.Send(junk));
+  }
+  client.ReadQuiet(300);  // whatever the junk happened to ask for
+  ASSERT_TRUE(emu->WaitForJournal(
+      [&](const auto&) { return emu->WithEngine([](auto& e) { return e.PendingBytes(); }) == 0; }, 3000));
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  EXPECT_FALSE(Skipped(*emu).empty());
+}
+
+TEST(Robustness, TextWithoutLineEndIsKeptAsPrintText) {
+  auto emu = StartQuick();
+  RawClient client(emu->Port());
+  ASSERT_TRUE(client.Send(Hex("1b 53") + "Hello printer"));
+  auto entry = emu->WaitForCommand("print", "", 2000);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->values, std::vector<std::string>{"Hello printer"});
+  EXPECT_EQ(entry->note, "text without line end");
+  ASSERT_TRUE(emu->WaitForCommand("test-print-lead-in"));
+}
+
+}  // namespace
