@@ -10,11 +10,17 @@
 
 namespace tarq {
 
+namespace {
+std::string EarlyLanguageFileName() {
+  return ReadToolTypeOption() == "Label" ? std::string(kLabelLanguageFile)
+                                         : std::string(kMobileLanguageFile);
+}
+}  // namespace
+
 TConstLangV::TConstLangV(const std::vector<std::string>& args) {
   programFolder_ = ProgramFolderPath();
   filesFolder_ = programFolder_ + "files/";
-  languageFileName_ = ReadToolTypeOption() == "Label" ? std::string(kLabelLanguageFile)
-                                                      : std::string(kMobileLanguageFile);
+  languageFileName_ = EarlyLanguageFileName();
   if (args.size() > 1) languageId_ = LanguageIdOfSwitch(args[1], /*withKorean=*/false);
   const std::string systemId = MapSystemLanguageId(SystemLanguageId());
   if (languageId_.empty()) languageId_ = systemId;
@@ -33,6 +39,13 @@ void TConstLangV::ReadTexts() {
   titleMessage_ = IniRead(file, languageId_, "_MSG_Title_Message");
   okText_ = IniRead(file, languageId_, "_OK");
   cancelText_ = IniRead(file, languageId_, "_Cancel");
+}
+
+void TConstLangV::SettleLanguageFile() {
+  std::string fileName = EarlyLanguageFileName();
+  if (fileName == languageFileName_) return;
+  languageFileName_ = std::move(fileName);
+  ReadTexts();
 }
 
 void TConstLangV::Settle(const std::string& programFolder, const std::string& languageId) {

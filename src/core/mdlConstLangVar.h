@@ -25,6 +25,9 @@ class TConstLangV {
   const std::string& OkText() const { return okText_; }
   const std::string& CancelText() const { return cancelText_; }
 
+  // Settles its language file at first show: the label language file when ToolType (Option.ini)
+  // is "Label", else the mobile one; re-reads its texts when the choice changed.
+  void SettleLanguageFile();
   // Settles its program folder and language at first show; re-reads its texts.
   void Settle(const std::string& programFolder, const std::string& languageId);
   // Takes a new language and re-reads its texts.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "mdlGlobalFTNVar_Mobile.h"
 
@@ -25,6 +26,9 @@ class TEditionObject : public TOwnedObject {
  public:
   // The user-data folder (with a trailing "/"), or empty for the fallback folder.
   virtual std::string UserDataFolder() const { return {}; }
+  // True when the main window's interface-language chooser offers this language ID (one switch
+  // each for "2052", "1033", "1042", "7", "1040", "1036"); none by default.
+  virtual bool OffersInterfaceLanguage(std::string_view languageId) const { return false; }
 };
 
 class TTarqVar {

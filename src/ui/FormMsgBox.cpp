@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "LanguageFont.h"
 #include "mdlConstLangVar.h"
 
 namespace tarq {
@@ -31,7 +32,7 @@ TfrmFormMsgBox::TfrmFormMsgBox(const QString& text, QWidget* parent) : QDialog(p
   cancel_ = new QPushButton(lang ? QString::fromStdString(lang->CancelText()) : QString(), strip_);
   cancel_->setObjectName("btnCancel");
   for (QPushButton* button : {ok_, cancel_}) {
-    button->setFixedSize(88, 28);
+    button->setFixedSize(kButtonWidth, kButtonHeight);
     connect(button, &QPushButton::clicked, this, &QDialog::accept);
   }
 
@@ -40,7 +41,17 @@ TfrmFormMsgBox::TfrmFormMsgBox(const QString& text, QWidget* parent) : QDialog(p
   layout->setSpacing(0);
   layout->addWidget(memo_, 1);
   layout->addWidget(strip_);
+  setMinimumWidth(2 * kButtonWidth + kButtonGap);
   resize(420, 240);
+}
+
+int TfrmFormMsgBox::OkLeftFor(int clientWidth) {
+  return (clientWidth - 2 * kButtonWidth - kButtonGap) / 2;
+}
+
+void TfrmFormMsgBox::showEvent(QShowEvent* event) {
+  ApplyLanguageFont(this);
+  QDialog::showEvent(event);
 }
 
 void TfrmFormMsgBox::resizeEvent(QResizeEvent* event) {
@@ -49,12 +60,10 @@ void TfrmFormMsgBox::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmFormMsgBox::PlaceButtons() {
-  const int clientWidth = width();
-  const int buttonWidth = ok_->width();
-  const int okLeft = (clientWidth - 2 * buttonWidth - kButtonGap) / 2;
+  const int okLeft = OkLeftFor(width());
   const int top = (kStripHeight - ok_->height()) / 2;
   ok_->move(okLeft, top);
-  cancel_->move(okLeft + buttonWidth + kButtonGap, top);
+  cancel_->move(okLeft + ok_->width() + kButtonGap, top);
 }
 
 }  // namespace tarq

@@ -1,0 +1,47 @@
+#include "LanguageStartUp.h"
+
+#include "CommonWords.h"
+#include "LanguageChoice.h"
+#include "LanguageLibrary.h"
+#include "LanguageRules.h"
+#include "PlatformPaths.h"
+#include "StartUp.h"
+#include "TextTable.h"
+#include "mdlConstLangVar.h"
+#include "mdlGlobalVar.h"
+
+namespace tarq {
+
+void InstallLanguageHooks() {
+  InstallLanguageFileRules();
+  auto& hooks = StartUpHooks();
+  hooks.LoadLanguageLibrary = [] {
+    LanguageLibrary& library = LanguageLibrary::Instance();
+    library.Load(ProgramFolderPath());
+    library.LangInit();
+  };
+  hooks.SettleEarlyLanguageFile = [] {
+    if (ConstLangV() != nullptr) ConstLangV()->SettleLanguageFile();
+  };
+  hooks.ChooseLanguage = [] { ChooseLanguage(); };
+  hooks.SettleLanguage = [] {
+    const auto& state = Module();
+    LanguageLibrary& library = LanguageLibrary::Instance();
+    library.SetLanguageId(state.LanguageId);
+    const std::string path = state.FilesFolder + state.LanguageFileName;
+    if (FileExists(path)) library.SetLanguageFileFullName(path);
+  };
+  hooks.LoadTextTable = [] { LoadTextTable(); };
+  hooks.LoadCommonWords = [] {
+    LoadCommonWords();
+    ReadLanguageFont();
+  };
+  hooks.ApplyStoredLanguage = [] { ApplyStoredLanguage(BuildInterfaceLanguageList()); };
+  hooks.UnloadLanguageLibrary = [] {
+    LanguageLibrary& library = LanguageLibrary::Instance();
+    library.LangUnInit();
+    library.Release();
+  };
+}
+
+}  // namespace tarq

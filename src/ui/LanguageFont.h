@@ -1,0 +1,23 @@
+// ApplyLanguageFont: gives a form the font of the current language (FontName, FontSize in points,
+// FontCharset) and sets the same font on every label, button, list view, group box, edit box,
+// page control, radio button, check box, combo box, rich text box, radio group and panel of the
+// form. Labels also size themselves to their text. Every form calls it when it is shown, after
+// its texts are set.
+//
+// Qt has no character-set field in a font; the character set number is kept on each control as
+// the property "FontCharset" and the family's own coverage (with the system's fallback fonts)
+// draws the text.
+#pragma once
+
+class QWidget;
+
+namespace tarq {
+
+inline constexpr const char* kFontCharsetProperty = "FontCharset";
+
+void ApplyLanguageFont(QWidget* form);
+
+// True for the kinds of control that ApplyLanguageFont sets explicitly.
+bool TakesLanguageFont(const QWidget* widget);
+
+}  // namespace tarq
