@@ -16,12 +16,15 @@ namespace tarq {
 
 struct LinuxPrinterSdk::Printer {
   std::string model;
-  std::unique_ptr<ITransport> transport;
 };
 
+// The library holds one port at a time, shared by its printers: a printer created while the
+// port is open (a new selection of the same printer) uses the open port, and PortOpen on any of
+// them answers 5 until the port is closed. Destroying the last printer closes the port.
 struct LinuxPrinterSdk::State {
   mutable std::mutex mutex;
   std::map<SdkHandle, std::unique_ptr<Printer>> printers;
+  std::unique_ptr<ITransport> transport;
 };
 
 LinuxPrinterSdk::LinuxPrinterSdk(SdkFamily family)
@@ -57,62 +60,61 @@ int LinuxPrinterSdk::PrinterCreator(SdkHandle* handle, const std::u16string& mod
 int LinuxPrinterSdk::PrinterDestroy(SdkHandle* handle) {
   if (handle == nullptr) return kErrBadArgument;
   if (*handle == nullptr) return kErrNoHandle;
-  std::unique_ptr<Printer> printer;
-  {
-    std::lock_guard lock(state_->mutex);
-    auto found = state_->printers.find(*handle);
-    if (found == state_->printers.end()) return kErrBadArgument;
-    printer = std::move(found->second);
-    state_->printers.erase(found);
+  std::lock_guard lock(state_->mutex);
+  auto found = state_->printers.find(*handle);
+  if (found == state_->printers.end()) return kErrBadArgument;
+  state_->printers.erase(found);
+  if (state_->printers.empty() && state_->transport) {
+    state_->transport->Close();
+    state_->transport.reset();
   }
-  if (printer->transport) printer->transport->Close();
   *handle = nullptr;
   return kResultOk;
 }
 
 int LinuxPrinterSdk::PortOpen(SdkHandle handle, const std::u16string& port) {
   if (handle == nullptr) return kErrNoHandle;
-  Printer* printer = Find(handle);
-  if (!printer) return kErrBadArgument;
-  if (printer->transport && printer->transport->IsOpen()) return kErrAlreadyOpen;
-  printer->transport.reset();
+  if (!Find(handle)) return kErrBadArgument;
+  std::lock_guard lock(state_->mutex);
+  if (state_->transport && state_->transport->IsOpen()) return kErrAlreadyOpen;
+  state_->transport.reset();
   auto target = ParsePortString(Utf16ToUtf8(port));
   if (!target) return kErrBadPortString;
   std::unique_ptr<ITransport> transport = MakeTransport(*target);
   if (IsDebugMode()) transport = std::make_unique<JournalingTransport>(std::move(transport));
   const int result = transport->Open();
   if (result != kResultOk) return result;
-  printer->transport = std::move(transport);
+  state_->transport = std::move(transport);
   return kResultOk;
 }
 
 int LinuxPrinterSdk::PortClose(SdkHandle handle) {
   if (handle == nullptr) return kErrNoHandle;
-  Printer* printer = Find(handle);
-  if (!printer) return kErrBadArgument;
-  if (printer->transport) printer->transport->Close();
-  printer->transport.reset();
+  if (!Find(handle)) return kErrBadArgument;
+  std::lock_guard lock(state_->mutex);
+  if (state_->transport) state_->transport->Close();
+  state_->transport.reset();
   return kResultOk;
 }
 
 int LinuxPrinterSdk::WriteData(SdkHandle handle, const std::uint8_t* data, int length) {
   if (handle == nullptr) return kErrNoHandle;
-  Printer* printer = Find(handle);
-  if (!printer) return kErrBadArgument;
+  if (!Find(handle)) return kErrBadArgument;
   if (length < 0 || (length > 0 && data == nullptr)) return kErrBadArgument;
-  if (!printer->transport || !printer->transport->IsOpen()) return kErrNotOpen;
-  return printer->transport->Write(data, static_cast<std::size_t>(length));
+  std::lock_guard lock(state_->mutex);
+  if (!state_->transport || !state_->transport->IsOpen()) return kErrNotOpen;
+  return state_->transport->Write(data, static_cast<std::size_t>(length));
 }
 
 int LinuxPrinterSdk::ReadData(SdkHandle handle, std::uint8_t* buffer, int maximum, int* count) {
   if (count) *count = 0;
   if (handle == nullptr) return kErrNoHandle;
-  Printer* printer = Find(handle);
-  if (!printer) return kErrBadArgument;
+  if (!Find(handle)) return kErrBadArgument;
   if (count == nullptr || maximum < 0 || (maximum > 0 && buffer == nullptr)) return kErrBadArgument;
-  if (!printer->transport || !printer->transport->IsOpen()) return kErrNotOpen;
+  std::lock_guard lock(state_->mutex);
+  if (!state_->transport || !state_->transport->IsOpen()) return kErrNotOpen;
   std::size_t got = 0;
-  const int result = printer->transport->Read(buffer, static_cast<std::size_t>(maximum), &got);
+  const int result = state_->transport->Read(buffer, static_cast<std::size_t>(maximum), &got);
   *count = static_cast<int>(got);
   return result;
 }

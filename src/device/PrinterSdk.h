@@ -2,8 +2,10 @@
 // calls, and the USB device-information calls. Every call returns an integer: 0 for success,
 // -6 when no handle was created, 5 when the port is already open, else a code of DeviceErrors.h.
 //
-// A handle names one library printer: a model name and, while open, one transport. Handles not
-// made by this library (or already destroyed) are refused with kErrBadArgument, never used.
+// A handle names one library printer (a model name). Each library holds one port at a time,
+// shared by its printers: a printer created while the port is open uses it, PortOpen answers 5
+// while it is open, and destroying the last printer closes it. Handles not made by this library
+// (or already destroyed) are refused with kErrBadArgument, never used.
 //
 // Library details the rest of the program does not rely on:
 //   - ReadData / ReadDataEOF read within the transport bounds of Transport.h;
