@@ -1,0 +1,198 @@
+#include "mdlReplies.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "DeviceErrors.h"
+#include "Prompt.h"
+#include "Settings.h"
+#include "WaitClock.h"
+#include "mdlCommands.h"
+#include "mdlDevBasePrt.h"
+#include "mdlGlobalVar.h"
+
+namespace tarq {
+
+std::uint16_t BlockChecksum(const ParameterBlock& block) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < 254; ++i) sum += block[i];
+  return static_cast<std::uint16_t>(sum & 0xFFFF);
+}
+
+void StoreBlockChecksum(ParameterBlock& block) {
+  const std::uint16_t sum = BlockChecksum(block);
+  block[254] = static_cast<std::uint8_t>(sum & 0xFF);
+  block[255] = static_cast<std::uint8_t>(sum >> 8);
+}
+
+namespace {
+
+using ReadFunction = int (*)(std::uint8_t*, int, int*);
+
+int ReadFullWith(ReadFunction read, std::uint8_t* buffer, int length, int* count, int waitMs,
+                 int attempts) {
+  int total = 0;
+  int result = 0;
+  if (count) *count = 0;
+  if (buffer == nullptr || length <= 0) return kErrBadArgument;
+  std::vector<std::uint8_t> scratch(static_cast<std::size_t>(length));
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    int got = 0;
+    result = read(scratch.data(), length - total, &got);
+    got = std::clamp(got, 0, length - total);
+    std::copy_n(scratch.begin(), got, buffer + total);
+    total += got;
+    if (total == length) break;
+    Wait(waitMs);
+  }
+  if (count) *count = total;
+  return result;
+}
+
+bool IsOpenSuccess(int result) { return result == kResultOk || result == kErrAlreadyOpen; }
+
+int WriteTsplBytes(std::string_view bytes) {
+  return WriteTspl(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                   static_cast<int>(bytes.size()));
+}
+
+void ShowCodeFirstOpenError(int code) {
+  Prompt().Error(LookupText("_MSG_Title_Error"),
+                 std::to_string(code) + ":" + LookupText("_Err_OpenPort"));
+}
+
+int PartNumber(const std::string& text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return (ec == std::errc() && end == text.data() + text.size()) ? value : 0;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+int ReadFull(std::uint8_t* buffer, int length, int* count, int waitMs, int attempts) {
+  return ReadFullWith(&ReadTspl, buffer, length, count, waitMs, attempts);
+}
+
+int ReadFullEsc(std::uint8_t* buffer, int length, int* count, int waitMs, int attempts) {
+  return ReadFullWith(&ReadEsc, buffer, length, count, waitMs, attempts);
+}
+
+std::string ReadParameterBlock(ParameterBlock& block) {
+  if (!IsOpenSuccess(OpenTspl(CurrentPortString()))) return LookupText("_Err_OpenPort");
+  std::string text = kBlockReadOk;
+  ParameterBlock work{};
+  const std::string_view request = CurrentFamily() == kFamilyTspl ? kBlockReadTspl : kBlockReadOther;
+  if (WriteTsplBytes(request) != kResultOk) {
+    text = LookupText("_Err_WriteData");
+  } else {
+    Wait(200);
+    int count = 0;
+    ReadFull(work.data(), 256, &count, 100, 2);
+    Wait(50);
+    if (work[254] == 0 && work[255] == 0 && count != 256) {
+      int more = 0;
+      ReadFull(work.data() + count, 256 - count, &more, 100, 2);
+      count += more;
+    }
+    if (count != 256 || work[0] != kParameterBlockMarker) {
+      text = LookupText("_Err_ReadData");
+    } else if (BlockChecksum(work) != (work[254] | (work[255] << 8))) {
+      text = LookupText("_Err_CheckSum");
+    } else {
+      block = work;
+    }
+  }
+  CloseTspl();
+  return text;
+}
+
+bool WriteParameterBlock(ParameterBlock& block) {
+  const int opened = OpenTspl(CurrentPortString());
+  if (!IsOpenSuccess(opened)) {
+    ShowCodeFirstOpenError(opened);
+    return false;
+  }
+  const std::string_view header =
+      CurrentFamily() == kFamilyTspl ? kBlockWriteTspl : kBlockWriteOther;
+  StoreBlockChecksum(block);
+  if (WriteTsplBytes(header) != kResultOk) {
+    CloseTspl();
+    return false;
+  }
+  Wait(20);
+  const bool sent = WriteTspl(block.data(), static_cast<int>(block.size())) == kResultOk;
+  CloseTspl();
+  return sent;
+}
+
+ProtocolLists ReadProtocolListsFromCatalog() {
+  const ModuleState& state = Module();
+  const std::string protocolFile =
+      state.ProtocolTypeFile.empty() ? "ProtocolType.ini" : state.ProtocolTypeFile;
+  const std::string typeFile =
+      state.PrinterTypeListFile.empty() ? "PrinterTypeList_Label.ini" : state.PrinterTypeListFile;
+  ProtocolLists lists;
+  lists.tspl = ReadCatalog(protocolFile, "Protocol", "TSPL");
+  lists.cpcl = ReadCatalog(protocolFile, "Protocol", "CPCL");
+  lists.esc = ReadCatalog(protocolFile, "Protocol", "ESC");
+  lists.zpl = ReadCatalog(protocolFile, "Protocol", "ZPL");
+  lists.haveTwoProtocol = ReadCatalog(typeFile, "ParameterSet", "HaveTwoProtocol");
+  lists.gds = ReadCatalog(typeFile, "ParameterSet", "GDS");
+  return lists;
+}
+
+int DetectProtocol(const ProtocolLists& lists) {
+  const std::string& name = Module().PrinterBasName;
+  if (!InModelList(lists.haveTwoProtocol, name)) {
+    if (InModelList(lists.cpcl, name)) return kFamilyCpcl;
+    if (InModelList(lists.tspl, name)) return kFamilyTspl;
+    if (InModelList(lists.esc, name)) return kFamilyEsc;
+    if (InModelList(lists.zpl, name)) return kFamilyZpl;
+    return kFamilyTspl;
+  }
+  if (InModelList(lists.gds, name)) {
+    const std::string language = Upper(GetValue(Key("ppl")));
+    if (language == "TSC") return kFamilyTspl;
+    if (language == "ZPL") return kFamilyZpl;
+    if (language == "EPL") return kFamilyEpl;
+    return kFamilyZpl;
+  }
+  if (WriteTsplBytes(kProtocolQuery) != kResultOk) return kFamilyEsc;
+  Wait(100);
+  std::uint8_t code = 0;
+  int count = 0;
+  if (ReadTspl(&code, 1, &count) == kResultOk && count == 1) return code;
+  return kFamilyEsc;
+}
+
+bool FirmwareAtLeast(const std::string& required) {
+  const int opened = OpenTspl(CurrentPortString());
+  if (!IsOpenSuccess(opened)) {
+    ShowCodeFirstOpenError(opened);
+    return false;
+  }
+  std::array<int, 3> wanted = {0, 0, 0};
+  const std::vector<std::string> parts = SplitText(required, ".");
+  for (std::size_t i = 0; i < parts.size() && i < 3; ++i) wanted[i] = PartNumber(parts[i]);
+
+  bool atLeast = false;
+  if (WriteTsplBytes(kFirmwareVersionQuery) == kResultOk) {
+    Wait(100);
+    std::uint8_t reply[3] = {};
+    int count = 0;
+    if (ReadTspl(reply, 3, &count) == kResultOk && count == 3) {
+      const std::array<int, 3> have = {reply[0], reply[1], reply[2]};
+      atLeast = have >= wanted;
+    }
+  }
+  CloseTspl();
+  return atLeast;
+}
+
+}  // namespace tarq
