@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FaultRuleTextTest,
                                            RuleText{"refuse=256", false}, RuleText{"late=-1", false},
                                            RuleText{"drop=3", false}, RuleText{"no-reply*0", false},
                                            RuleText{"explode", false}, RuleText{"late@", false},
-                                           RuleText{"late=abc", false}));
+                                           RuleText{"late=abc", false}),
+                         [](const auto& info) { return std::to_string(info.index) + "_" + NameOf(info.param.text); });
 
 }  // namespace
