@@ -116,6 +116,17 @@ TEST(Robustness, RandomBytesNeverWedgeThePrinter) {
   EXPECT_FALSE(Skipped(*emu).empty());
 }
 
+TEST(Robustness, SecondConnectionWaitsUntilTheFirstCloses) {
+  auto emu = StartQuick();
+  auto first = std::make_unique<RawClient>(emu->Port());
+  ASSERT_EQ(first->Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  RawClient second(emu->Port());
+  ASSERT_TRUE(second.Send("ZZZGETVERSION\r\n"));
+  EXPECT_EQ(second.ReadExactly(3, 400), "") << "one connection at a time";
+  first.reset();
+  EXPECT_EQ(second.ReadExactly(3, 3000), Hex("01 03 00"));
+}
+
 TEST(Robustness, TextWithoutLineEndIsKeptAsPrintText) {
   auto emu = StartQuick();
   RawClient client(emu->Port());
