@@ -233,6 +233,33 @@ TEST(Firmware, UpdatePackageSectionsGetStatusBytesAndAFinalStatus) {
   EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
 }
 
+TEST(Firmware, UpdateModeOutlivesTheConnectionThatStartedIt) {
+  tarq::emu::EmulatorOptions options;
+  options.timing.packageEndAfterMs = 150;
+  auto emu = StartEmulator(options);
+  {
+    RawClient first(emu->Port());
+    ASSERT_TRUE(first.Send(Kv("do \"dfu\"")));
+    ASSERT_TRUE(emu->WaitForCommand("do", "dfu"));
+  }
+  ASSERT_TRUE(emu->WaitForCommand("disconnect"));
+  RawClient second(emu->Port());
+  EXPECT_EQ(second.Exchange(SectionHeader(4, 1, "MAIN", "V1"), 1), std::string(1, '\0'));
+  ASSERT_TRUE(second.Send("DATA"));
+  EXPECT_EQ(second.ReadExactly(1, 3000), std::string(1, '\0'));
+  ASSERT_TRUE(emu->WaitForCommand("package-end"));
+}
+
+TEST(Firmware, UpdateModeWithoutPackageIsAbandonedAfterSilence) {
+  tarq::emu::EmulatorOptions options;
+  options.timing.packageAbandonAfterMs = 200;
+  auto emu = StartEmulator(options);
+  RawClient client(emu->Port());
+  ASSERT_TRUE(client.Send(Kv("do \"dfu\"")));
+  ASSERT_TRUE(emu->WaitForCommand("package-abandoned", "", 3000));
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+}
+
 TEST(Firmware, SectionWithoutNameIsRefusedWithStatusSix) {
   auto emu = StartEmulator();
   RawClient client(emu->Port());
