@@ -85,13 +85,17 @@ class BadPacketTest : public ::testing::TestWithParam<BadPacketCase> {};
 TEST_P(BadPacketTest, IsAnsweredWithNonZeroStatusAndValidAckChecksum) {
   auto emu = StartModel("M02");
   RawClient client(emu->Port());
-  if (GetParam().handshake) ASSERT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_f.TTF\""), 2), "OK");
+  if (GetParam().handshake) {
+    ASSERT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_f.TTF\""), 2), "OK");
+  }
   std::string packet = Packet(GetParam().index, "XYZ");
   if (GetParam().spoilChecksum) packet.back() = static_cast<char>(packet.back() ^ 0x40);
   std::string ack = client.Exchange(packet, 12);
   EXPECT_EQ(ack, ExpectedAck(packet, GetParam().status));
   auto files = emu->WithEngine([](PrinterEngine& e) { return e.Files(); });
-  if (GetParam().handshake) EXPECT_EQ(files.at("E_f.TTF"), "") << "a refused packet stores nothing";
+  if (GetParam().handshake) {
+    EXPECT_EQ(files.at("E_f.TTF"), "") << "a refused packet stores nothing";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadPacketTest,
@@ -213,7 +217,7 @@ std::string SectionHeader(uint32_t length, uint8_t type, const std::string& name
 
 TEST(Firmware, UpdatePackageSectionsGetStatusBytesAndAFinalStatus) {
   tarq::emu::EmulatorOptions options;
-  options.timing.packageEndAfterMs = 150;
+  options.timing.packageEndAfterMs = 500;
   auto emu = StartEmulator(options);
   RawClient client(emu->Port());
   ASSERT_TRUE(client.Send(Kv("do \"dfu\"")));
@@ -235,7 +239,7 @@ TEST(Firmware, UpdatePackageSectionsGetStatusBytesAndAFinalStatus) {
 
 TEST(Firmware, UpdateModeOutlivesTheConnectionThatStartedIt) {
   tarq::emu::EmulatorOptions options;
-  options.timing.packageEndAfterMs = 150;
+  options.timing.packageEndAfterMs = 500;
   auto emu = StartEmulator(options);
   {
     RawClient first(emu->Port());

@@ -135,7 +135,9 @@ class FaultRuleTextTest : public ::testing::TestWithParam<RuleText> {};
 TEST_P(FaultRuleTextTest, ParsesOnlyWellFormedRules) {
   auto rule = ParseFault(GetParam().text);
   EXPECT_EQ(rule.has_value(), GetParam().valid) << GetParam().text;
-  if (rule) EXPECT_EQ(tarq::emu::FaultText(*rule), GetParam().text) << "the text form round-trips";
+  if (rule) {
+    EXPECT_EQ(tarq::emu::FaultText(*rule), GetParam().text) << "the text form round-trips";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FaultRuleTextTest,

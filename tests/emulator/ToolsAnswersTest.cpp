@@ -87,9 +87,15 @@ TEST(Information, EveryProfileIsConsistent) {
     } else {
       EXPECT_TRUE(p.blockLayout.empty());
     }
-    if (p.style == tarq::emu::SettingsStyle::Named) EXPECT_FALSE(p.values.empty());
-    if (p.style == tarq::emu::SettingsStyle::Numbered) EXPECT_FALSE(p.keys.empty());
-    if (p.rfid) EXPECT_EQ(p.rfidTag.size(), 12u);
+    if (p.style == tarq::emu::SettingsStyle::Named) {
+      EXPECT_FALSE(p.values.empty());
+    }
+    if (p.style == tarq::emu::SettingsStyle::Numbered) {
+      EXPECT_FALSE(p.keys.empty());
+    }
+    if (p.rfid) {
+      EXPECT_EQ(p.rfidTag.size(), 12u);
+    }
     for (const auto& name : p.storedFiles) EXPECT_TRUE(name.rfind("E_", 0) == 0 || name.rfind("R_", 0) == 0);
     EXPECT_EQ(tarq::emu::FindProfile(p.name), &p) << "names are unique";
   }
