@@ -126,6 +126,28 @@ std::vector<ModelProfile> BuildTable() {
   t.push_back({.name = "M22", .formFamily = "M22", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({2, 2, 0}),
                .versionText = "2.2.0", .productionDate = "20240901", .journey = 10});
+  // Further block-layout variants, one per parameter form of the four layouts.
+  t.push_back({.name = "M01D", .formFamily = "M01_Deruvuz", .family = 1, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M01", .versionBytes = V({1, 0, 5}),
+               .versionText = "1.0.5", .productionDate = "20230415", .journey = 640});
+  t.push_back({.name = "M02D", .formFamily = "M02_Deruvuz", .family = 1, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({1, 0, 0}),
+               .versionText = "1.0.0", .productionDate = "20230416", .journey = 641});
+  t.push_back({.name = "M05D", .formFamily = "M05_Deruvuz", .family = 0, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 5, 1}),
+               .versionText = "1.5.1", .productionDate = "20230417", .journey = 642});
+  t.push_back({.name = "M16", .formFamily = "M16", .family = 1, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 6, 0}),
+               .versionText = "1.6.0", .productionDate = "20240516", .journey = 16});
+  t.push_back({.name = "M18", .formFamily = "M18", .family = 1, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 8, 0}),
+               .versionText = "1.8.0", .productionDate = "20240518", .journey = 18});
+  t.push_back({.name = "M20", .formFamily = "M20", .family = 1, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({2, 0, 0}),
+               .versionText = "2.0.0", .productionDate = "20240520", .journey = 20});
+  t.push_back({.name = "M21", .formFamily = "M21", .family = 1, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({2, 1, 0}),
+               .versionText = "2.1.0", .productionDate = "20240521", .journey = 21});
   t.push_back({.name = "M07", .formFamily = "M07", .family = 0, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M07", .versionBytes = V({1, 0, 7}),
                .versionText = "1.0.7", .productionDate = "20220202", .journey = 400});

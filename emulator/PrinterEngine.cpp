@@ -107,7 +107,7 @@ std::optional<Exchange> PrinterEngine::Next(int idleMs) {
       packageBytes_ = 0;
       return e;
     }
-    if (packageMode_ && idleMs >= timing_.packageAbandonAfterMs && (packageRemaining_ > 0 || packageSections_ > 0)) {
+    if (packageMode_ && idleMs >= timing_.packageAbandonAfterMs) {
       packageMode_ = false;
       packageRemaining_ = 0;
       packageSections_ = 0;
@@ -158,6 +158,8 @@ std::optional<Exchange> PrinterEngine::Next(int idleMs) {
 }
 
 std::optional<Exchange> PrinterEngine::ConnectionClosed() {
+  // The update mode outlives the connection: the utility sends do "dfu" on one connection and
+  // the package on the next.
   std::optional<Exchange> left;
   if (!input_.empty() && !packageMode_) {
     Exchange e;
@@ -166,12 +168,8 @@ std::optional<Exchange> PrinterEngine::ConnectionClosed() {
     e.note = "connection closed inside a command";
     left = e;
   }
-  input_.clear();
+  if (!packageMode_) input_.clear();
   download_ = Download{};
-  packageMode_ = false;
-  packageRemaining_ = 0;
-  packageSections_ = 0;
-  packageBytes_ = 0;
   rfidArmed_ = false;
   return left;
 }

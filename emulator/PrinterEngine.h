@@ -55,7 +55,8 @@ class PrinterEngine {
   // idleMs is how long no bytes arrived: an incomplete command idle long enough is given up
   // (recorded as skipped), and a firmware package ends.
   std::optional<Exchange> Next(int idleMs = 0);
-  // The connection ended: leftover bytes are recorded, download sessions and update modes end.
+  // The connection ended: leftover bytes are recorded and a download session ends. An update
+  // package mode stays (it ends with its final status or after packageAbandonAfterMs of silence).
   std::optional<Exchange> ConnectionClosed();
   size_t PendingBytes() const { return input_.size(); }
 

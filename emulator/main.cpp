@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
     options.faults.push_back(*rule);
   }
 
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
   Emulator emulator(options);
   std::string error;
   if (!emulator.Start(&error)) {
@@ -81,8 +83,6 @@ int main(int argc, char** argv) {
     std::cout << "tarq-printer-emulator: " << emulator.Profile().name << " listening on " << options.address
               << ":" << emulator.Port() << std::endl;
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   while (!gQuit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   emulator.Stop();
   return 0;

@@ -85,13 +85,17 @@ class BadPacketTest : public ::testing::TestWithParam<BadPacketCase> {};
 TEST_P(BadPacketTest, IsAnsweredWithNonZeroStatusAndValidAckChecksum) {
   auto emu = StartModel("M02");
   RawClient client(emu->Port());
-  if (GetParam().handshake) ASSERT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_f.TTF\""), 2), "OK");
+  if (GetParam().handshake) {
+    ASSERT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_f.TTF\""), 2), "OK");
+  }
   std::string packet = Packet(GetParam().index, "XYZ");
   if (GetParam().spoilChecksum) packet.back() = static_cast<char>(packet.back() ^ 0x40);
   std::string ack = client.Exchange(packet, 12);
   EXPECT_EQ(ack, ExpectedAck(packet, GetParam().status));
   auto files = emu->WithEngine([](PrinterEngine& e) { return e.Files(); });
-  if (GetParam().handshake) EXPECT_EQ(files.at("E_f.TTF"), "") << "a refused packet stores nothing";
+  if (GetParam().handshake) {
+    EXPECT_EQ(files.at("E_f.TTF"), "") << "a refused packet stores nothing";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadPacketTest,
@@ -213,7 +217,7 @@ std::string SectionHeader(uint32_t length, uint8_t type, const std::string& name
 
 TEST(Firmware, UpdatePackageSectionsGetStatusBytesAndAFinalStatus) {
   tarq::emu::EmulatorOptions options;
-  options.timing.packageEndAfterMs = 150;
+  options.timing.packageEndAfterMs = 500;
   auto emu = StartEmulator(options);
   RawClient client(emu->Port());
   ASSERT_TRUE(client.Send(Kv("do \"dfu\"")));
@@ -230,6 +234,33 @@ TEST(Firmware, UpdatePackageSectionsGetStatusBytesAndAFinalStatus) {
   ASSERT_TRUE(header);
   EXPECT_EQ(header->values, (std::vector<std::string>{"3000", "2", "V2.0"}));
   // Back to normal commands afterwards.
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+}
+
+TEST(Firmware, UpdateModeOutlivesTheConnectionThatStartedIt) {
+  tarq::emu::EmulatorOptions options;
+  options.timing.packageEndAfterMs = 500;
+  auto emu = StartEmulator(options);
+  {
+    RawClient first(emu->Port());
+    ASSERT_TRUE(first.Send(Kv("do \"dfu\"")));
+    ASSERT_TRUE(emu->WaitForCommand("do", "dfu"));
+  }
+  ASSERT_TRUE(emu->WaitForCommand("disconnect"));
+  RawClient second(emu->Port());
+  EXPECT_EQ(second.Exchange(SectionHeader(4, 1, "MAIN", "V1"), 1), std::string(1, '\0'));
+  ASSERT_TRUE(second.Send("DATA"));
+  EXPECT_EQ(second.ReadExactly(1, 3000), std::string(1, '\0'));
+  ASSERT_TRUE(emu->WaitForCommand("package-end"));
+}
+
+TEST(Firmware, UpdateModeWithoutPackageIsAbandonedAfterSilence) {
+  tarq::emu::EmulatorOptions options;
+  options.timing.packageAbandonAfterMs = 200;
+  auto emu = StartEmulator(options);
+  RawClient client(emu->Port());
+  ASSERT_TRUE(client.Send(Kv("do \"dfu\"")));
+  ASSERT_TRUE(emu->WaitForCommand("package-abandoned", "", 3000));
   EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,13 @@ inline unsigned SumOf(const std::string& s, size_t from, size_t to) {  // [from,
   unsigned sum = 0;
   for (size_t i = from; i < to; ++i) sum += Byte(s, i);
   return sum & 0xFFFF;
+}
+
+// A test-name suffix from free text: letters and digits kept, everything else "_".
+inline std::string NameOf(const std::string& text) {
+  std::string out;
+  for (char c : text) out.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+  return out;
 }
 
 inline std::unique_ptr<tarq::emu::Emulator> StartEmulator(tarq::emu::EmulatorOptions options = {}) {

@@ -135,7 +135,9 @@ class FaultRuleTextTest : public ::testing::TestWithParam<RuleText> {};
 TEST_P(FaultRuleTextTest, ParsesOnlyWellFormedRules) {
   auto rule = ParseFault(GetParam().text);
   EXPECT_EQ(rule.has_value(), GetParam().valid) << GetParam().text;
-  if (rule) EXPECT_EQ(tarq::emu::FaultText(*rule), GetParam().text) << "the text form round-trips";
+  if (rule) {
+    EXPECT_EQ(tarq::emu::FaultText(*rule), GetParam().text) << "the text form round-trips";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FaultRuleTextTest,
@@ -146,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FaultRuleTextTest,
                                            RuleText{"refuse=256", false}, RuleText{"late=-1", false},
                                            RuleText{"drop=3", false}, RuleText{"no-reply*0", false},
                                            RuleText{"explode", false}, RuleText{"late@", false},
-                                           RuleText{"late=abc", false}));
+                                           RuleText{"late=abc", false}),
+                         [](const auto& info) { return std::to_string(info.index) + "_" + NameOf(info.param.text); });
 
 }  // namespace

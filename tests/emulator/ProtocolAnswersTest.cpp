@@ -27,7 +27,8 @@ TEST_P(ProtocolQueryTest, AnswersTheModelsFamilyByte) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ProtocolQueryTest,
                          ::testing::Values(FamilyCase{"M02", 1}, FamilyCase{"M07", 0}, FamilyCase{"M01P", 3},
-                                           FamilyCase{"M09", 4}, FamilyCase{"M12", 5}));
+                                           FamilyCase{"M09", 4}, FamilyCase{"M12", 5}),
+                         [](const auto& info) { return NameOf(info.param.model); });
 
 TEST(EmulatorDefaults, WithoutModelPlaysATsplPrinterWithTheM02Layout) {
   auto emu = StartEmulator();
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, BlockReadTest,
     ::testing::Values(LayoutCase{"M01", "5a 5a 5a 43 52 0a"}, LayoutCase{"M02", "5a 5a 5a 43 52 0a"},
                       LayoutCase{"M50", "5a 5a 5a 43 52 0a"}, LayoutCase{"M07", "12 62"},
-                      LayoutCase{"M05", "12 62"}, LayoutCase{"M02", "12 62"}));
+                      LayoutCase{"M05", "12 62"}, LayoutCase{"M02", "12 62"}),
+    [](const auto& info) { return NameOf(std::string(info.param.model) + " " + info.param.readCommand); });
 
 TEST(BlockRead, BothFramingsAnswerTheSameBlock) {
   auto emu = StartModel("M50");
@@ -152,7 +154,8 @@ TEST_P(BlockWriteTest, BlockWithoutMarkerIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Framings, BlockWriteTest,
                          ::testing::Values(WriteCase{"5a 5a 5a 43 57 20", "5a 5a 5a 43 52 0a"},
-                                           WriteCase{"12 63", "12 62"}));
+                                           WriteCase{"12 63", "12 62"}),
+                         [](const auto& info) { return NameOf(info.param.header); });
 
 // ---- version, mileage ----------------------------------------------------------------------
 
@@ -171,6 +174,14 @@ TEST(Mileage, JourneyIsFourBytesBigEndian) {
   RawClient client(emu->Port());
   EXPECT_EQ(client.Exchange("ZZZGETJOURNEY\r\n", 4), Hex("00 00 03 e8"));
   EXPECT_EQ(client.Exchange(Kv("getval \"mileage\""), 4), "3937");
+}
+
+TEST(Mileage, PrintedPagesAddToTheJourney) {
+  auto emu = StartModel("M02");
+  RawClient client(emu->Port());
+  ASSERT_TRUE(client.Send("CLS\r\nPRINT 1\r\n"));
+  ASSERT_TRUE(emu->WaitForCommand("print", "PRINT"));
+  EXPECT_EQ(client.Exchange("ZZZGETJOURNEY\r\n", 4), Hex("00 00 05 14"));  // 1000 + 300
 }
 
 // ---- keyword commands -----------------------------------------------------------------------
@@ -355,7 +366,8 @@ TEST_P(FactoryResetTest, RestoresTheDefaultBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FactoryResetTest,
-                         ::testing::Values(Hex("1b 1b 20"), Hex("1b 21 52"), Kv("do \"factory_default\"")));
+                         ::testing::Values(Hex("1b 1b 20"), Hex("1b 21 52"), Kv("do \"factory_default\"")),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(FactoryReset, RestoresNamedValuesAndNumberedKeys) {
   auto named = StartModel("M08");

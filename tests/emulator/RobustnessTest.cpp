@@ -2,6 +2,7 @@
 // disconnects. The journal records what was skipped, and the next command is answered.
 #include "EmulatorTestSupport.h"
 
+#include <chrono>
 #include <random>
 
 using namespace emutest;
@@ -114,6 +115,37 @@ TEST(Robustness, RandomBytesNeverWedgeThePrinter) {
       [&](const auto&) { return emu->WithEngine([](auto& e) { return e.PendingBytes(); }) == 0; }, 3000));
   EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
   EXPECT_FALSE(Skipped(*emu).empty());
+}
+
+TEST(Robustness, SecondConnectionWaitsUntilTheFirstCloses) {
+  auto emu = StartQuick();
+  auto first = std::make_unique<RawClient>(emu->Port());
+  ASSERT_EQ(first->Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  RawClient second(emu->Port());
+  ASSERT_TRUE(second.Send("ZZZGETVERSION\r\n"));
+  EXPECT_EQ(second.ReadExactly(3, 400), "") << "one connection at a time";
+  first.reset();
+  EXPECT_EQ(second.ReadExactly(3, 3000), Hex("01 03 00"));
+}
+
+TEST(Robustness, ListensOnlyOnTheAddressGiven) {
+  auto emu = StartQuick();  // 127.0.0.1
+  RawClient elsewhere(emu->Port(), 0x7F000002);  // 127.0.0.2, also this machine
+  EXPECT_FALSE(elsewhere.Connected());
+  RawClient here(emu->Port());
+  EXPECT_TRUE(here.Connected());
+}
+
+TEST(Robustness, StopReturnsPromptlyWhileAReplyIsHeldBack) {
+  auto emu = StartQuick();
+  emu->AddFault(*tarq::emu::ParseFault("late=20000@version"));
+  RawClient client(emu->Port());
+  ASSERT_TRUE(client.Send("ZZZGETVERSION\r\n"));
+  ASSERT_TRUE(emu->WaitForCommand("version"));
+  auto start = std::chrono::steady_clock::now();
+  emu->Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(client.ReadExactly(3, 200), "");
 }
 
 TEST(Robustness, TextWithoutLineEndIsKeptAsPrintText) {
