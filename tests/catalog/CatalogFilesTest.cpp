@@ -110,6 +110,11 @@ struct MapCase {
   const char* expected;
 };
 
+void PrintTo(const MapCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << " '" << c.name << "' -> '" << c.expected << "'";
+}
+void PrintTo(const MembershipCase& c, std::ostream* os) { *os << c.list << " / " << c.name; }
+
 class ResolveMapNameTest : public ::testing::TestWithParam<MapCase> {
  protected:
   void SetUp() override {

@@ -11,6 +11,7 @@
 #include "GlobalObjects.h"
 #include "PlatformPaths.h"
 #include "Roles.h"
+#include "StartUp.h"
 
 namespace tarq {
 namespace {
@@ -22,6 +23,8 @@ struct EditionCase {
   const char* tag;
   const char* className;  // empty: the general edition
 };
+
+void PrintTo(const EditionCase& c, std::ostream* os) { *os << c.toolType << "/" << c.tag; }
 
 class CreateEditionTest : public ::testing::TestWithParam<EditionCase> {
  protected:
@@ -303,6 +306,53 @@ TEST(EditionStartUp, UnknownEditionUsesTheFallbackFolder) {
   EXPECT_EQ(CurrentEdition()->EditionTag, "Label_Nobody");
   EXPECT_EQ(TarqVar()->SysPmPath(), folder.Folder().AppData() + "TarqUtility/PrtConfig_SysPm.ini");
   FreeGlobalObjects();
+}
+
+}  // namespace
+}  // namespace tarq
+
+namespace tarq {
+namespace {
+
+// The first show of the main window with the shipped catalog and the Mobile_Bravik edition: the
+// model list comes from the edition, and the catalog's mobile lists agree with the built-in ones.
+class BravikFirstShow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.CopyShippedFiles();
+    folder_.WriteFile("Option.ini", "[Option]\nToolType=Mobile\nOemCo=Mobile_Bravik\n");
+    prompt_ = std::make_shared<RecordingPrompt>();
+    SetPrompt(prompt_);
+    CreateGlobalObjects({"tarq-utility"});
+  }
+  void TearDown() override { FreeGlobalObjects(); }
+
+  int OwnMessages() const {
+    int count = 0;
+    for (const auto& entry : prompt_->Entries()) count += entry.kind == PromptKind::OwnMessage;
+    return count;
+  }
+
+  test::CatalogFolder folder_;
+  std::shared_ptr<RecordingPrompt> prompt_;
+};
+
+TEST_F(BravikFirstShow, ConsistentCatalogShowsNoMessage) {
+  RunFirstShow();
+  EXPECT_EQ(OwnMessages(), 0);
+  ASSERT_NE(Module().ModelNameList, nullptr);
+  EXPECT_EQ(*Module().ModelNameList, (std::vector<std::string>{"Bravik B2", "Bravik B3"}));
+  EXPECT_TRUE(InModelList(CurrentProtocolLists().Esc, "Bravik B2"));
+  EXPECT_TRUE(InModelList(CurrentProtocolLists().Esc, "M06"));
+}
+
+TEST_F(BravikFirstShow, ChangedCatalogListIsReported) {
+  const std::string path = folder_.Folder().Files() + "PrinterTypeList_Label.ini";
+  IniWrite(path, "ParameterSet", "M27_ParameterSetting", ",M27,");
+  IniClearCache();
+  RunFirstShow();
+  ASSERT_EQ(OwnMessages(), 1);
+  EXPECT_NE(prompt_->Entries().back().text.find("20191101_104401"), std::string::npos);
 }
 
 }  // namespace

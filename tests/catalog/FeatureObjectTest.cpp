@@ -97,6 +97,10 @@ struct IdentityCase {
   const char* code;
 };
 
+void PrintTo(const IdentityCase& c, std::ostream* os) {
+  *os << c.listedName << " / " << c.identity << (c.lastDevice ? " (last)" : "");
+}
+
 class MatchIdentityTest : public ::testing::TestWithParam<IdentityCase> {};
 
 TEST_P(MatchIdentityTest, RulesInOrder) {

@@ -87,6 +87,8 @@ struct FamilyCase {
   const char* mapName;
 };
 
+void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.model << " -> " << c.form; }
+
 class FormFamilyWalk : public ShippedCatalog, public ::testing::WithParamInterface<FamilyCase> {};
 
 TEST_P(FormFamilyWalk, ModelOpensItsFormAndHasItsMapName) {
