@@ -180,3 +180,30 @@ TEST(IdentityPredicates, MatchCodesAsSubstringsAndNeverAnEmptyCode) {
 
 }  // namespace
 }  // namespace tarq
+
+namespace tarq {
+namespace {
+
+TEST(IdentityRules, ReferToGroupsCodesAndModelsOfTheTable) {
+  const auto& rules = IdentityRules();
+  ASSERT_EQ(rules.size(), 7u);
+  const std::vector<std::string> order = {"1", "2", "3", "4", "5A", "5B1", "5B2"};
+  const std::string needCheck = ModelGroupText("IdentityCheckModels");
+  std::set<std::string> codes;
+  for (size_t i = 0; i < rules.size(); ++i) {
+    SCOPED_TRACE(rules[i].rule);
+    EXPECT_EQ(rules[i].rule, order[i]);
+    EXPECT_TRUE(IsModelGroup(rules[i].group));
+    EXPECT_TRUE(codes.insert(rules[i].code).second);
+    EXPECT_TRUE(test::MatchesShape(rules[i].code, "VID_HHHH&PID_HHHH"));
+    for (const auto& name : ModelGroupMembers(rules[i].group)) {
+      EXPECT_TRUE(InModelList(needCheck, name)) << name << " is checked only when it needs it";
+      if (rules[i].rule.front() == '5') {
+        EXPECT_TRUE(InModelList(ModelGroupText("IdentityRule5Models"), name));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarq
