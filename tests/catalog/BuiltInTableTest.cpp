@@ -9,6 +9,9 @@
 #include "BuiltInGroups.h"
 #include "CatalogFiles.h"
 #include "CatalogTestSupport.h"
+#include "GlobalObjects.h"
+#include "Roles.h"
+#include "mdlGlobalFTNVar_Mobile.h"
 #include "Settings.h"
 
 namespace tarq {
@@ -203,6 +206,33 @@ TEST(IdentityRules, ReferToGroupsCodesAndModelsOfTheTable) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace tarq
+
+namespace tarq {
+namespace {
+
+// The base layer reads three groups by name once the catalog is installed.
+TEST(BaseLayerGroups, ForcedPermissionsAndTheIdentityFeatureFollowTheGroups) {
+  test::CatalogFolder folder;
+  Module().PrinterBasName = "M38(01)";
+  RefreshPermissions();
+  EXPECT_EQ(Permission("0302000001"), 1);
+  EXPECT_EQ(Permission("0142020002"), 0);
+  Module().PrinterBasName = "M14 Pro";
+  RefreshPermissions();
+  EXPECT_EQ(Permission("0302000001"), 0);
+  EXPECT_EQ(Permission("0142020002"), 1);
+
+  CreateGlobalObjects({"tarq-utility"});
+  TarqVar()->FtnVar()->Build();
+  Module().PrinterBasName = "M41(02)";
+  EXPECT_TRUE(IsModelFeatureOn(kFeatureReadPrtBasicInfo));
+  Module().PrinterBasName = "M14";
+  EXPECT_FALSE(IsModelFeatureOn(kFeatureReadPrtBasicInfo));
+  FreeGlobalObjects();
 }
 
 }  // namespace
