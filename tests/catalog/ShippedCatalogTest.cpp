@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -218,6 +219,32 @@ TEST_F(ShippedCatalog, EveryEditionModelOpensAFormAndGetsTheEditionsMapName) {
       const NameAnswer own = edition->MapName(model);
       if (own.found && ReadCatalog("PrinterMap.ini", "Map", model).empty()) {
         EXPECT_EQ(mapName, own.name);
+      }
+    }
+  }
+}
+
+TEST_F(ShippedCatalog, EveryEditionOffersItsModelsWithOneCommandFamilyEach) {
+  for (const auto& row : EditionRows()) {
+    SCOPED_TRACE(row.tag);
+    const auto edition = CreateEdition(row.toolType, row.tag);
+    std::vector<std::string> offered;
+    edition->FillModelList(offered);
+    ASSERT_FALSE(offered.empty());
+    for (const auto& own : edition->OwnModelList) {
+      EXPECT_NE(std::find(offered.begin(), offered.end(), own), offered.end()) << own;
+    }
+    if (edition->ModelListMode == 1) {
+      EXPECT_EQ(offered, edition->OwnModelList);
+    }
+    const auto lists = ReadProtocolLists(edition.get());
+    for (const auto& model : edition->OwnModelList) {
+      const int families = InModelList(lists.Tspl, model) + InModelList(lists.Esc, model) +
+                           InModelList(lists.Cpcl, model) + InModelList(lists.Zpl, model);
+      EXPECT_LE(families, 1) << model;
+      // The neutral edition names no family for its models: the printer is asked instead.
+      if (std::string(row.tag) != "Label_Neutral_OfAllA") {
+        EXPECT_EQ(families, 1) << model;
       }
     }
   }
