@@ -134,6 +134,14 @@ const std::vector<std::string>& ModelGroupProblems() {
   return Store().problems;
 }
 
+const std::vector<IdentityRule>& IdentityRules() {
+  static const std::vector<IdentityRule> rules = {
+#define TARQ_IDENTITY_RULE(Rule, Group, CodeId, ResultId) {Rule, Group, BN_##CodeId(), BN_##ResultId()},
+#include "BuiltInData.def"
+  };
+  return rules;
+}
+
 const std::vector<std::pair<std::string, std::string>>& AliasTable() {
   static const std::vector<std::pair<std::string, std::string>> table = {
       {BN_M01_Lite(), BN_M01()},

@@ -46,6 +46,16 @@ std::vector<std::string> ModelGroupMembers(std::string_view groupName);
 // Problems found while building the groups (empty for a sound table).
 const std::vector<std::string>& ModelGroupProblems();
 
+// The recognition rules of the USB identity check, in the order they are tried: "1", "2", "3"
+// (records the code only), "4", then for the models of IdentityRule5Models "5A", "5B1", "5B2".
+struct IdentityRule {
+  std::string rule;
+  std::string group;     // built-in group of listed names
+  std::string code;      // identity code the device must show
+  std::string baseName;  // base model name taken on a match
+};
+const std::vector<IdentityRule>& IdentityRules();
+
 // Alias table: three built-in names that stand for M01, tried in a fixed order.
 struct AliasResult {
   bool found = false;

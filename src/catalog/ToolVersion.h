@@ -10,6 +10,9 @@
 
 namespace tarq {
 
+// The tool-version code stored with a printer when no choice was made.
+inline constexpr const char* kDefaultToolVersionCode = "0";
+
 // One choice: Name is the line "code=display".
 class TObj_Ult_PrtVerOfToolA : public TOwnedObject {
  public:

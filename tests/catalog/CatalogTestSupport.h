@@ -1,0 +1,87 @@
+// A program folder with the catalog wired in: module state pointing at it, the catalog hooks
+// installed, and helpers to write catalog files or copy the shipped ones.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "BuiltInGroups.h"
+#include "CatalogStartUp.h"
+#include "CommandLibrary.h"
+#include "IniFile.h"
+#include "Prompt.h"
+#include "Settings.h"
+#include "StartUp.h"
+#include "TempProgramFolder.h"
+#include "mdlFtnA_Base.h"
+#include "mdlGlobalVar.h"
+#include "mdlTarqVar.h"
+
+namespace tarq::test {
+
+// Matches text against a pattern where 'A' is an upper-case letter, '9' a digit, 'H' an
+// upper-case hexadecimal digit; other pattern characters stand for themselves.
+inline bool MatchesShape(const std::string& text, const std::string& shape) {
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (shape[i]) {
+      case 'A': if (c < 'A' || c > 'Z') return false; break;
+      case '9': if (c < '0' || c > '9') return false; break;
+      case 'H': if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false; break;
+      default: if (c != shape[i]) return false;
+    }
+  }
+  return true;
+}
+
+class CatalogFolder {
+ public:
+  CatalogFolder() {
+    auto& state = Module();
+    state.ProgramFolder = folder_.Program();
+    state.FilesFolder = folder_.Files();
+    state.ToolType = "Label";
+    state.PrinterTypeListFile = "PrinterTypeList_Label.ini";
+    state.PrinterMapFile = "PrinterMap.ini";
+    state.ProtocolTypeFile = "ProtocolType.ini";
+    state.CompanyPrinterListFile = "CompanyPrinterList_Label.txt";
+    InstallCatalogHooks();
+  }
+  ~CatalogFolder() {
+    FreeFeatureObjects();
+    CommandLibrary::Instance().Release();
+    SetCatalogFileRewrite(nullptr);
+    SetBuiltInGroupSource(nullptr);
+    TTarqVar::SetEditionFactory(nullptr);
+    ResetStartUpHooks();
+    SetPrompt(nullptr);
+  }
+
+  const TempProgramFolder& Folder() const { return folder_; }
+
+  void WriteFile(const std::string& name, const std::string& text) const {
+    TempProgramFolder::Write(folder_.Files() + name, text);
+    IniClearCache();
+  }
+
+  void CopyShippedFiles() const {
+    for (const char* name : {"PrinterTypeList_Label.ini", "PrinterMap.ini", "ProtocolType.ini",
+                             "CompanyPrinterList_Label.txt", "Option.ini"}) {
+      std::filesystem::copy_file(std::string(TARQ_SHIPPED_FILES_DIR) + name, folder_.Files() + name,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    IniClearCache();
+  }
+
+  void LoadFakeCommandLibrary() const {
+    std::filesystem::create_directories(folder_.Program() + "PrtDll");
+    std::filesystem::copy_file(FAKE_COMMANDS_LIBRARY, folder_.Program() + "PrtDll/PrtCommandsDll.so");
+    CommandLibrary::Instance().Load(folder_.Program());
+  }
+
+ private:
+  TempProgramFolder folder_;
+};
+
+}  // namespace tarq::test
