@@ -105,7 +105,9 @@ TEST_F(ShippedLanguageFiles, EveryKeyTheCodeLooksUpHasATextInEveryShippedLanguag
   }
   const IniDocument label = Label();
   std::string missing;
+  std::set<std::pair<std::string, std::string>> checked;
   for (const auto& f : found) {
+    if (!checked.insert({f.key, f.where}).second) continue;
     if (f.key == "_Version") {   // the one key of section "Global"
       if (label.Value("Global", f.key).value_or("").empty()) missing += "Global/" + f.key + "\n";
       continue;
