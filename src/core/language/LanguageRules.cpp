@@ -51,9 +51,8 @@ std::string ApplyLanguageFileRules(const CatalogReadContext& context, std::strin
     if (!prefix.empty()) {
       std::string variant(prefix);
       variant += context.key;
-      const IniDocument document = IniLoad(context.path);
-      if (document.HasKey(context.section, variant)) {
-        value = document.Value(context.section, variant).value_or(std::string());
+      if (IniHasKey(context.path, context.section, variant)) {
+        value = IniRead(context.path, context.section, variant);
       }
     }
   }
