@@ -207,6 +207,11 @@ std::string IniRead(const std::filesystem::path& file, std::string_view section,
   return doc->Value(section, key).value_or(std::string{});
 }
 
+bool IniHasKey(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+  auto doc = LoadCached(file);
+  return doc != nullptr && doc->HasKey(section, key);
+}
+
 bool IniWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
               std::string_view value) {
   IniDocument doc;

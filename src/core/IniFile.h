@@ -67,6 +67,9 @@ class IniDocument {
 std::string IniRead(const std::filesystem::path& file, std::string_view section,
                     std::string_view key);
 
+// True when the file has the section and the section has the key (even with an empty value).
+bool IniHasKey(const std::filesystem::path& file, std::string_view section, std::string_view key);
+
 // Loads a file as a document (an empty document when it is missing or unreadable).
 IniDocument IniLoad(const std::filesystem::path& file);
 

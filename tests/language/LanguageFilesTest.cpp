@@ -4,7 +4,8 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "CommonWords.h"
@@ -54,33 +55,100 @@ struct FoundKey {
   std::string where;
 };
 
+bool IsKeyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool AllKeyChars(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), IsKeyChar);
+}
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
+}
+bool StartsUpper(std::string_view text, std::size_t at) {
+  return text.size() > at && std::isupper(static_cast<unsigned char>(text[at]));
+}
+
+// The forms of language keys: "FormXxx_..." form texts, "_Word" common words, the text-table
+// keys, the numbered texts "Lang" + 8 digits and the early words "Lang_Word".
+bool HasKeyForm(std::string_view text) {
+  if (text.empty() || !AllKeyChars(text)) return false;
+  if (text.rfind("Form", 0) == 0 && StartsUpper(text, 4)) {
+    const auto underscore = text.find('_');
+    return underscore != std::string_view::npos && underscore + 1 < text.size();
+  }
+  if (text.front() == '_') return StartsUpper(text, 1);
+  if (text.rfind("Lang_All_", 0) == 0 || text.rfind("Lang_Pos_", 0) == 0) {
+    return text.size() == 20 && AllDigits(text.substr(9, 8)) && text[17] == '_' &&
+           AllDigits(text.substr(18, 2));
+  }
+  if (text.rfind("Lang_", 0) == 0) return StartsUpper(text, 5);
+  return text.size() == 12 && text.rfind("Lang", 0) == 0 && AllDigits(text.substr(4));
+}
+
 // Language keys written as literals in the sources: the literal argument of LookupText and
 // LookupTableText, and every literal that has the form of a language key. A literal joined to
-// other text with "+" is a piece of a key, not a key.
+// other text with "+" is a piece of a key, not a key. Raw strings are data, not keys.
+std::vector<FoundKey> ScanTextForKeys(const std::string& text, const std::string& where) {
+  std::vector<FoundKey> found;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 2, "R\"") == 0 && (i == 0 || !IsKeyChar(text[i - 1]))) {
+      const auto open = text.find('(', i);
+      if (open == std::string::npos) break;
+      const std::string closing = ")" + text.substr(i + 2, open - i - 2) + "\"";
+      const auto end = text.find(closing, open);
+      i = end == std::string::npos ? text.size() : end + closing.size();
+      continue;
+    }
+    if (text[i] == '\'') {   // a character literal
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] != '\'') j += text[j] == '\\' ? 2 : 1;
+      i = j + 1;
+      continue;
+    }
+    if (text[i] != '"') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+    const std::string literal = text.substr(i + 1, j - i - 1);
+    const auto next = text.find_first_not_of(" \t\r\n", j + 1);
+    const auto previous = i == 0 ? std::string::npos : text.find_last_not_of(" \t\r\n", i - 1);
+    const bool joined = (next != std::string::npos && text[next] == '+') ||
+                        (previous != std::string::npos && text[previous] == '+');
+    // A literal wrapped in a call and then joined: std::string("FormX") + name.
+    std::size_t afterParens = next;
+    while (afterParens != std::string::npos && text[afterParens] == ')') {
+      afterParens = text.find_first_not_of(" \t\r\n", afterParens + 1);
+    }
+    const bool joinedAfterCall = afterParens != std::string::npos && text[afterParens] == '+';
+    bool looked = false;
+    if (previous != std::string::npos && text[previous] == '(') {
+      const auto nameEnd = text.find_last_not_of(" \t\r\n", previous - 1);
+      std::size_t nameBegin = nameEnd;
+      while (nameBegin > 0 && IsKeyChar(text[nameBegin - 1])) --nameBegin;
+      const std::string name = text.substr(nameBegin, nameEnd + 1 - nameBegin);
+      looked = (name == "LookupText" || name == "LookupTableText") && !joined;
+    }
+    if (looked || (!joined && !joinedAfterCall && HasKeyForm(literal))) {
+      found.push_back({literal, where});
+    }
+    i = j + 1;
+  }
+  return found;
+}
+
 std::vector<FoundKey> ScanSourcesForKeys() {
-  static const std::regex kCall(R"re(Lookup(?:Table)?Text\s*\(\s*"([^"\\]*)")re");
-  static const std::regex kLiteral(
-      R"re("((?:Form[A-Z][A-Za-z0-9]*_[A-Za-z0-9_]+)|(?:_[A-Z][A-Za-z0-9_]*)|(?:Lang_(?:All|Pos)_[0-9]{8}_[0-9]{2})|(?:Lang[0-9]{8})|(?:Lang_(?!All_|Pos_)[A-Z][A-Za-z0-9_]*))")re");
   std::vector<FoundKey> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceFile("src"))) {
     const auto ext = entry.path().extension();
     if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
     const auto decoded = ReadTextFile(entry.path());
     if (!decoded) continue;
-    const std::string text = WithoutComments(decoded->utf8);
-    const std::string where =
-        std::filesystem::relative(entry.path(), SourceFile("")).string();
-    for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it) {
-      found.push_back({(*it)[1], where});
-    }
-    for (std::sregex_iterator it(text.begin(), text.end(), kLiteral), end; it != end; ++it) {
-      const auto begin = static_cast<std::size_t>(it->position(0));
-      const auto after = begin + static_cast<std::size_t>(it->length(0));
-      const auto next = text.find_first_not_of(" \t\r\n", after);
-      const auto previous = begin == 0 ? std::string::npos : text.find_last_not_of(" \t\r\n", begin - 1);
-      const bool joined = (next != std::string::npos && text[next] == '+') ||
-                          (previous != std::string::npos && text[previous] == '+');
-      if (!joined) found.push_back({(*it)[1], where});
+    const std::string where = std::filesystem::relative(entry.path(), SourceFile("")).string();
+    for (auto& key : ScanTextForKeys(WithoutComments(decoded->utf8), where)) {
+      found.push_back(std::move(key));
     }
   }
   return found;
@@ -105,7 +173,9 @@ TEST_F(ShippedLanguageFiles, EveryKeyTheCodeLooksUpHasATextInEveryShippedLanguag
   }
   const IniDocument label = Label();
   std::string missing;
+  std::set<std::pair<std::string, std::string>> checked;
   for (const auto& f : found) {
+    if (!checked.insert({f.key, f.where}).second) continue;
     if (f.key == "_Version") {   // the one key of section "Global"
       if (label.Value("Global", f.key).value_or("").empty()) missing += "Global/" + f.key + "\n";
       continue;
@@ -185,18 +255,30 @@ TEST_F(ShippedLanguageFiles, ShippedSectionsHaveTheSameKeys) {
   EXPECT_EQ(keys["1028"], keys["1033"]);
 }
 
+std::vector<std::string> KeysIn(const std::string& source) {
+  std::vector<std::string> keys;
+  for (const auto& f : ScanTextForKeys(WithoutComments(source), "sample.cpp")) keys.push_back(f.key);
+  return keys;
+}
+
 TEST(SourceScan, FindsCallsAndKeyShapedLiteralsButNotPiecesOrComments) {
-  const std::string text = WithoutComments(
+  const auto keys = KeysIn(
       "// LookupText(\"_InAComment\")\n"
       "/* \"FormX_lblInBlock\" */\n"
       "auto a = LookupText(\"_Close\");\n"
+      "auto a2 = LookupTableText( \"anything at all\" );\n"
       "auto b = LookupText(formKey + \"_Caption\");\n"
       "auto c = std::string(\"FormMain_Label\") + \"_lbl\";\n"
-      "auto d = R\"X(\"Lang_All_0021\": 0001)X\";\n");
-  EXPECT_EQ(text.find("_InAComment"), std::string::npos);
-  EXPECT_EQ(text.find("FormX_lblInBlock"), std::string::npos);
-  EXPECT_NE(text.find("\"_Close\""), std::string::npos);
-  EXPECT_NE(text.find("Lang_All_0021"), std::string::npos);
+      "auto d = R\"X(\"Lang_All_00210001_11\": 0001)X\";\n"
+      "const char* e[] = {\"FormPrinterManage_lblIPAddress\", \"Lang_All_00210172_14\",\n"
+      "  \"Lang00010014\", \"Lang_NeededY\", \"Lang_All_0021\", \"LangInit\", \"_x\",\n"
+      "  \"Form\", \"FormMain_\", \"ToolType\", \"Label_Skenla\", \"_MSG Title\"};\n"
+      "char q = '\"'; auto f = \"_Print\";\n"
+      "auto g = LookupText(\"_Err_OpenPort\") + \":\" + code;\n");
+  EXPECT_EQ(keys, (std::vector<std::string>{"_Close", "anything at all",
+                                            "FormPrinterManage_lblIPAddress",
+                                            "Lang_All_00210172_14", "Lang00010014",
+                                            "Lang_NeededY", "_Print", "_Err_OpenPort"}));
 }
 
 }  // namespace

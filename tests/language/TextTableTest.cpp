@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
+#include <cctype>
 #include <set>
 
 #include "LanguageTestSupport.h"
@@ -18,9 +18,18 @@ TEST(TextTableKeySet, Has708KeysOf699AllAnd9Pos) {
   EXPECT_EQ(unique.size(), keys.size()) << "a key is listed twice";
 
   std::map<std::string, int> byGroup;
-  const std::regex form(R"(Lang_(All|Pos)_\d{8}_\d{2})");
+  auto digits = [](const std::string& text) {
+    for (char c : text) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+  };
   for (const auto& key : keys) {
-    EXPECT_TRUE(std::regex_match(key, form)) << key;
+    // "Lang_All_" or "Lang_Pos_", 8 digits, "_", 2 digits.
+    const bool shaped = key.size() == 20 &&
+                        (key.rfind("Lang_All_", 0) == 0 || key.rfind("Lang_Pos_", 0) == 0) &&
+                        digits(key.substr(9, 8)) && key[17] == '_' && digits(key.substr(18));
+    EXPECT_TRUE(shaped) << key;
     byGroup[key.substr(0, 13)]++;
   }
   EXPECT_EQ(byGroup["Lang_All_0001"], 49);

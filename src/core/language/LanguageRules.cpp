@@ -49,17 +49,17 @@ std::string ApplyLanguageFileRules(const CatalogReadContext& context, std::strin
   if (VariantRuleActive()) {
     const std::string_view prefix = VariantKeyPrefix(context.section);
     if (!prefix.empty()) {
-      const std::string variant = std::string(prefix) + context.key;
-      const IniDocument document = IniLoad(context.path);
-      if (document.HasKey(context.section, variant)) {
-        value = document.Value(context.section, variant).value_or(std::string());
+      std::string variant(prefix);
+      variant += context.key;
+      if (IniHasKey(context.path, context.section, variant)) {
+        value = IniRead(context.path, context.section, variant);
       }
     }
   }
   // 3: the library languages.
   if (IsLibraryLanguage(context.section)) {
     if (EqualsNoCase(context.key, "_FontCharset")) {
-      if (context.section == "1042" || value.empty()) value = "1";
+      if (context.section == "1042" || value.empty()) value.assign(1, '1');
     } else {
       LanguageLibrary& library = LanguageLibrary::Instance();
       if (library.HasReadIni()) {
