@@ -310,3 +310,35 @@ TEST_F(TransportTest, JournalRecordsEachExchangeInHex) {
 
 }  // namespace
 }  // namespace tarq
+
+#include "PortEnumeration.h"
+
+namespace tarq {
+namespace {
+
+TEST_F(TransportTest, PortNamesAsThePrinterDialogListsThem) {
+  MakeFile("ttyS0");
+  MakeFile("ttyS1");
+  MakeFile("ttyS10");
+  MakeFile("ttyUSB1");
+  MakeFile("ttyUSB0");
+  MakeFile("ttyACM0");
+  MakeFile("tty1");
+  MakeFile("lp1");
+  MakeFile("lp0");
+  MakeFile("lpx");
+  const auto sys = root_ / "sys";
+  for (auto [name, type] : {std::pair{"ttyS0", "4"}, {"ttyS1", "0"}, {"ttyS10", "4"}}) {
+    std::filesystem::create_directories(sys / name);
+    std::ofstream(sys / name / "type") << type << "\n";
+  }
+  SetTtyClassFolder(sys.string());
+  EXPECT_THAT(SerialPortNames(),
+              ::testing::ElementsAre("COM1:", "COM11:", "COM-ttyACM0:", "COM-ttyUSB0:",
+                                     "COM-ttyUSB1:"));
+  EXPECT_THAT(ParallelPortNames(), ::testing::ElementsAre("LPT1:", "LPT2:"));
+  SetTtyClassFolder("");
+}
+
+}  // namespace
+}  // namespace tarq
