@@ -277,3 +277,42 @@ TEST_F(PortLayer, SerialPortSurvivesANewSelectionWithTheRealLibrary) {
 
 }  // namespace
 }  // namespace tarq
+
+#include "GlobalObjects.h"
+
+namespace tarq {
+namespace {
+
+// The settings object owns the connection description once the factory is installed, and a
+// selection fills it.
+TEST_F(PortLayer, SettingsObjectOwnsTheConnectionDescriptionAndSelectionFillsIt) {
+  InstallConnectionFactory();
+  CreateGlobalObjects({});
+  TDevNewPrt* connection = ConnectionDescription();
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(connection->PortKind, 1);
+  EXPECT_EQ(connection->PortString, "USB");
+  EXPECT_EQ(connection->Device, nullptr);
+
+  Module().ProtocolCode = kFamilyEsc;
+  Module().PrinterBasName = "M07 Base";
+  Module().PrinterMapName = "M30";
+  ASSERT_EQ(CreateForFamily("M30"), 0);
+  SelectConnection("COM", "COM3,BAUDRATE_38400");
+  EXPECT_EQ(connection->PortKindText, "COM");
+  EXPECT_EQ(connection->PortKind, 2);
+  EXPECT_EQ(connection->PortString, "COM3,BAUDRATE_38400");
+  ASSERT_TRUE(dynamic_cast<TDevBaseEscPrt*>(connection->Device.get()));
+  EXPECT_EQ(connection->Device->BaseModelName, "M07 Base");
+  EXPECT_EQ(connection->Device->MapName, "M30");
+  EXPECT_EQ(connection->Device->Handle, HandleForFamily());
+  EXPECT_NE(connection->Device->Handle, nullptr);
+
+  SelectConnection("Serial", "Invalid");
+  EXPECT_EQ(connection->PortKind, 0);
+  FreeGlobalObjects();
+  TTarqVar::SetConnectionFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace tarq
