@@ -316,3 +316,44 @@ TEST_F(PortLayer, SettingsObjectOwnsTheConnectionDescriptionAndSelectionFillsIt)
 
 }  // namespace
 }  // namespace tarq
+
+namespace tarq {
+namespace {
+
+TEST_F(PortLayer, KeptSerialPortIsClosedWhenAnotherSerialPortIsOpened) {
+  SetCurrentPortString("COM1,BAUDRATE_9600");
+  ASSERT_EQ(CreateTspl("M30"), 0);
+  ASSERT_EQ(OpenTspl("COM1,BAUDRATE_9600"), 0);
+  tspl_.calls.clear();
+  EXPECT_EQ(OpenTspl("COM2,BAUDRATE_9600"), 0);
+  EXPECT_THAT(tspl_.calls, ElementsAre("PortClose", "PortOpen COM2,BAUDRATE_9600"));
+  EXPECT_TRUE(SerialPortOpen());
+}
+
+// Two printers on two serial lines: after selecting the second, commands reach only the second.
+TEST_F(PortLayer, SelectingAnotherPrinterNeverWritesToThePreviousOne) {
+  UseRealLibraries();
+  test::PtyPeer first, second;
+  SelectConnection("COM", first.PortString());
+  ASSERT_EQ(OpenTspl(first.PortString()), 0);
+  ASSERT_EQ(WriteForFamily(std::string_view("A")), 0);
+  EXPECT_EQ(first.WaitForBytes(1), "A");
+
+  SelectConnection("COM", second.PortString());
+  EXPECT_FALSE(SerialPortOpen());
+  ASSERT_EQ(OpenTspl(second.PortString()), 0);
+  ASSERT_EQ(WriteForFamily(std::string_view("B")), 0);
+  EXPECT_EQ(second.WaitForBytes(1), "B");
+  EXPECT_EQ(first.Received(), "A");
+
+  // A network printer after a serial one: the library's serial port is not reused.
+  test::TcpPeer network;
+  SelectConnection("NET", network.PortString());
+  ASSERT_TRUE(OpenCurrent());
+  ASSERT_EQ(WriteForFamily(std::string_view("C")), 0);
+  EXPECT_EQ(network.WaitForBytes(1), "C");
+  EXPECT_EQ(second.Received(), "B");
+}
+
+}  // namespace
+}  // namespace tarq
