@@ -311,3 +311,29 @@ TEST_F(Replies, FirmwareTestWithAFailedOpenShowsTheCodeFirst) {
 
 }  // namespace
 }  // namespace tarq
+
+namespace tarq {
+namespace {
+
+// The whole block round trip with the real fixed waits (no fast wait installed).
+TEST_F(Replies, BlockReadThenWriteWithRealWaits) {
+  SetWaitFunction(nullptr);
+  const ParameterBlock sent = MakeBlock();
+  TcpPeer printer({PeerStep{6, AsText(sent)}});
+  Connect(printer);
+  ParameterBlock block{};
+  ASSERT_EQ(ReadParameterBlock(block), "OK");
+  EXPECT_EQ(block, sent);
+  block[10] = 0x55;
+  ASSERT_TRUE(WriteParameterBlock(block));
+  const std::string received = printer.WaitForBytes(6 + 6 + 256);
+  ASSERT_EQ(received.size(), 268u);
+  EXPECT_EQ(received.substr(6, 6), "ZZZCW ");
+  ParameterBlock written{};
+  std::copy(received.begin() + 12, received.end(), written.begin());
+  EXPECT_EQ(written[10], 0x55);
+  EXPECT_EQ(BlockChecksum(written), written[254] | (written[255] << 8));
+}
+
+}  // namespace
+}  // namespace tarq

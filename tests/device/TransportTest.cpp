@@ -342,3 +342,41 @@ TEST_F(TransportTest, PortNamesAsThePrinterDialogListsThem) {
 
 }  // namespace
 }  // namespace tarq
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace tarq {
+namespace {
+
+// A listener whose queue is full drops further connection requests: the connect must give up
+// at its bound with the timeout code.
+TEST_F(TransportTest, ConnectToAPeerThatNeverAnswersTimesOut) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  std::vector<int> fillers;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(fd);
+  }
+  ReadTimeouts t = CurrentReadTimeouts();
+  t.connectMs = 300;
+  SetReadTimeouts(t);
+  auto transport = Make("NET,127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(transport->Open(), kErrConnectTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  for (int fd : fillers) ::close(fd);
+  ::close(listener);
+}
+
+}  // namespace
+}  // namespace tarq
