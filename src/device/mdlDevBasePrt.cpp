@@ -1,5 +1,7 @@
 #include "mdlDevBasePrt.h"
 
+#include <cctype>
+
 #include "DeviceErrors.h"
 #include "Prompt.h"
 #include "Settings.h"
@@ -17,6 +19,17 @@ std::string FamilyWord(int code) {
     case kFamilyZpl: return "ZPL";
     default: return std::to_string(code);
   }
+}
+
+std::optional<int> FamilyFromWord(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "esc") return kFamilyEsc;
+  if (lower == "tspl") return kFamilyTspl;
+  if (lower == "cpcl") return kFamilyCpcl;
+  if (lower == "zpl") return kFamilyZpl;
+  if (lower == "epl") return kFamilyEpl;
+  return std::nullopt;
 }
 
 int KindFromText(std::string_view text) {
