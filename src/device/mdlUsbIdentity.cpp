@@ -78,7 +78,8 @@ std::string IdentityResultPath(const std::string& name) {
     if (c == '/') c = '_';
   }
   if (folderName.empty() || folderName == "." || folderName == "..") folderName = "_";
-  const std::string folder = ProgramFolderPath() + "PgmOrCdr/" + folderName + "/";
+  std::string folder = ProgramFolderPath();
+  folder.append("PgmOrCdr/").append(folderName).append("/");
   EnsureFolder(folder);
   return folder + IdentityNames().FileName;
 }
