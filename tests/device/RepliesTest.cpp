@@ -337,3 +337,30 @@ TEST_F(Replies, BlockReadThenWriteWithRealWaits) {
 
 }  // namespace
 }  // namespace tarq
+
+namespace tarq {
+namespace {
+
+// The same exchange on a serial line (a pseudo-terminal), where the port stays open between
+// commands until CloseTspl.
+TEST_F(Replies, BlockReadAndDetectionOverASerialLine) {
+  UseRealLibraries();
+  const ParameterBlock sent = MakeBlock();
+  test::PtyPeer printer({PeerStep{6, AsText(sent)}, PeerStep{6 + 3, test::Bytes({0x03})}});
+  SetCurrentPortString(printer.PortString(115200));
+  ASSERT_EQ(CreateTspl("M30"), 0);
+  ParameterBlock block{};
+  EXPECT_EQ(ReadParameterBlock(block), "OK");
+  EXPECT_EQ(block, sent);
+  EXPECT_FALSE(SerialPortOpen());  // ReadParameterBlock closed it again
+  ASSERT_EQ(OpenTspl(CurrentPortString()), 0);
+  Module().PrinterBasName = "M31";
+  ProtocolLists lists;
+  lists.haveTwoProtocol = ",M31,";
+  EXPECT_EQ(DetectProtocol(lists), kFamilyCpcl);
+  EXPECT_EQ(printer.WaitForBytes(9), kBlockRequestTspl + "\x1B\x1B\x08");
+  EXPECT_EQ(CloseTspl(), 0);
+}
+
+}  // namespace
+}  // namespace tarq
