@@ -154,7 +154,7 @@ int LinuxPrinterSdk::TSPL_GetSN(SdkHandle handle, std::uint8_t* buffer32) {
 int LinuxPrinterSdk::GetVidPid(std::uint8_t* buffer64) {
   if (buffer64 == nullptr) return kErrBadArgument;
   std::memset(buffer64, 0, 64);
-  for (const UsbDeviceInfo& device : UsbEnumerator().Devices()) {
+  for (const UsbDeviceInfo& device : UsbEnumerator()->Devices()) {
     if (!device.printerClass && device.printerNode.empty()) continue;
     const std::string text = "USB\\VID_" + device.vendorId + "&PID_" + device.productId;
     std::memcpy(buffer64, text.data(), std::min<std::size_t>(text.size(), 63));
@@ -198,7 +198,7 @@ void SetSdk(SdkFamily family, IPrinterSdk* sdk) {
   gInstalled[static_cast<int>(family)] = sdk;
 }
 
-int DevInfo_UsbDevCount() { return static_cast<int>(UsbEnumerator().Devices().size()); }
+int DevInfo_UsbDevCount() { return static_cast<int>(UsbEnumerator()->Devices().size()); }
 
 int DevInfo_UsbDevInfo_VidPid(int index, char16_t* text255, int* count, std::uint8_t* bytes,
                               int, int size) {
@@ -206,7 +206,7 @@ int DevInfo_UsbDevInfo_VidPid(int index, char16_t* text255, int* count, std::uin
   if (text255 == nullptr || count == nullptr || bytes == nullptr || size <= 0 || index < 0) {
     return kErrBadArgument;
   }
-  const std::vector<UsbDeviceInfo> devices = UsbEnumerator().Devices();
+  const std::vector<UsbDeviceInfo> devices = UsbEnumerator()->Devices();
   if (index >= static_cast<int>(devices.size())) return kErrNoSuchDevice;
   const std::string identity = UsbIdentityText(devices[static_cast<std::size_t>(index)]);
   const std::size_t n = std::min<std::size_t>(identity.size(), static_cast<std::size_t>(size));

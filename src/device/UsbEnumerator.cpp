@@ -86,10 +86,10 @@ std::vector<UsbDeviceInfo> UdevEnumerator::Devices() {
   return devices;
 }
 
-IUsbEnumerator& UsbEnumerator() {
+std::shared_ptr<IUsbEnumerator> UsbEnumerator() {
   std::lock_guard lock(gEnumeratorMutex);
   if (!gEnumerator) gEnumerator = std::make_shared<UdevEnumerator>();
-  return *gEnumerator;
+  return gEnumerator;
 }
 
 std::shared_ptr<IUsbEnumerator> SetUsbEnumerator(std::shared_ptr<IUsbEnumerator> enumerator) {

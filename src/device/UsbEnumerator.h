@@ -33,7 +33,7 @@ class UdevEnumerator : public IUsbEnumerator {
 };
 
 // The installed enumerator (udev unless a test installed another); never null.
-IUsbEnumerator& UsbEnumerator();
+std::shared_ptr<IUsbEnumerator> UsbEnumerator();
 // Installs an enumerator; null restores udev. Returns the previous one.
 std::shared_ptr<IUsbEnumerator> SetUsbEnumerator(std::shared_ptr<IUsbEnumerator> enumerator);
 

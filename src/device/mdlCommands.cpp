@@ -292,6 +292,18 @@ std::string GetKeyText(std::uint8_t group, std::uint16_t code, int n) {
   return NonZeroText(buffer, std::clamp(count, 0, 128));
 }
 
+std::optional<std::string> GetKeyReplyBytes(std::uint8_t group, std::uint16_t code, int n) {
+  if (Send(BuildGetKey(group, code, n)) != 0) return std::nullopt;
+  Wait(50);
+  std::uint8_t buffer[256] = {};
+  int count = 0;
+  const int maximum = std::min(n, 128);
+  if (ReadEofForFamily(buffer, 0, maximum, 0, static_cast<std::uint8_t>(256 & 0xFF), &count) != 0) {
+    return std::nullopt;
+  }
+  return std::string(reinterpret_cast<const char*>(buffer), std::clamp(count, 0, maximum));
+}
+
 namespace {
 
 // Writes a getkey packet for `length` bytes and reads them; the count or -1.

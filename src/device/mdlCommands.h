@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -117,6 +118,9 @@ int SetKeyWord(std::uint8_t group, std::uint16_t code, int value);
 int SetKeyWordSigned(std::uint8_t group, std::uint16_t code, int value);
 // Write, wait 50 ms, read up to 128 bytes; the non-zero bytes as text; empty on failure. No open.
 std::string GetKeyText(std::uint8_t group, std::uint16_t code, int n);
+// GetKeyText's exchange returning the raw reply bytes (up to min(n, 128)); nullopt when the write
+// or the read failed. No open. For diagnostics (tarq-cli getkey).
+std::optional<std::string> GetKeyReplyBytes(std::uint8_t group, std::uint16_t code, int n);
 // Open (0 returned when it fails), write, wait 50 ms, read 1 (2) bytes, release. The count, or
 // -1 on a failed write or read. The word is little-endian and set only when both bytes came.
 int GetKeyByte(std::uint8_t group, std::uint16_t code, std::uint8_t* value);

@@ -1,5 +1,7 @@
 #include "mdlDevBasePrt.h"
 
+#include <cctype>
+
 #include "DeviceErrors.h"
 #include "Prompt.h"
 #include "Settings.h"
@@ -17,6 +19,17 @@ std::string FamilyWord(int code) {
     case kFamilyZpl: return "ZPL";
     default: return std::to_string(code);
   }
+}
+
+std::optional<int> FamilyFromWord(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "esc") return kFamilyEsc;
+  if (lower == "tspl") return kFamilyTspl;
+  if (lower == "cpcl") return kFamilyCpcl;
+  if (lower == "zpl") return kFamilyZpl;
+  if (lower == "epl") return kFamilyEpl;
+  return std::nullopt;
 }
 
 int KindFromText(std::string_view text) {
@@ -130,6 +143,7 @@ struct PortLayerState {
   std::string port = "USB";
   int lastError = 0;
   bool serialOpen = false;
+  std::string serialOpenPort;  // the port string the serial-port-open flag stands for
   bool held = false;
 };
 
@@ -258,14 +272,23 @@ SdkHandle TsplHandle() { return State().tspl; }
 int OpenTspl(const std::string& port) {
   PortLayerState& state = State();
   const bool com = IsComPort(port);
-  if (com && state.serialOpen) return Record(kResultOk);
+  if (com && state.serialOpen) {
+    if (port == state.serialOpenPort) return Record(kResultOk);
+    // The flag stands for another serial port: close that one before opening this one, so
+    // commands never go to the previously selected printer.
+    if (state.tspl != nullptr) TsplSdk().PortClose(state.tspl);
+    state.serialOpen = false;
+  }
   if (state.tspl == nullptr) return Record(kErrNoHandle);
   int result = TsplSdk().PortOpen(state.tspl, Utf8ToUtf16(port));
   if (result == kErrAlreadyOpen) {
     CloseTspl();
     result = TsplSdk().PortOpen(state.tspl, Utf8ToUtf16(port));
   }
-  if (com) state.serialOpen = (result == kResultOk);
+  if (com) {
+    state.serialOpen = (result == kResultOk);
+    state.serialOpenPort = state.serialOpen ? port : std::string();
+  }
   return Record(result);
 }
 
@@ -331,6 +354,15 @@ void SelectConnection(const std::string& kindText, const std::string& portString
     connection->PortString = portString;
     connection->PortKind = KindFromText(kindText);
   }
+  if (portString != CurrentPortString()) {
+    // Another connection: ports the libraries still hold for the previous one are closed, so
+    // a later "already open" (5) can never mean the previous printer's port.
+    for (int family : {kFamilyTspl, kFamilyEsc, kFamilyCpcl}) {
+      if (HandleOf(family) != nullptr) LibraryOf(family).PortClose(HandleOf(family));
+    }
+    State().serialOpen = false;
+    State().serialOpenPort.clear();
+  }
   SetCurrentPortString(portString);
   const int created = CreateTspl("M30");
   if (created != kResultOk) {
@@ -357,6 +389,7 @@ void ResetPortLayer() {
   state.port = "USB";
   state.lastError = 0;
   state.serialOpen = false;
+  state.serialOpenPort.clear();
   state.held = false;
 }
 

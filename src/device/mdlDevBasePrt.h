@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ inline constexpr int kFamilyEpl = 5;
 
 // "ESC", "TSPL", "CPCL", "ZPL"; any other code as its decimal number.
 std::string FamilyWord(int code);
+
+// "esc" 0, "tspl" 1, "cpcl" 3, "zpl" 4, "epl" 5 (any letter case); nullopt for other words.
+std::optional<int> FamilyFromWord(std::string_view word);
 
 // Port kinds: "USB" 1, "COM" 2, "LPT" 3, "NET" 4 (exact, case-sensitive), anything else 0.
 int KindFromText(std::string_view text);

@@ -345,3 +345,29 @@ TEST_F(Senders, GetValueOverTcpWithTheRealLibrary) {
 
 }  // namespace
 }  // namespace tarq
+
+namespace tarq {
+namespace {
+
+TEST_F(Senders, GetKeyReplyBytesKeepsZeroBytes) {
+  tspl_.reads = {H("00 41 00 42")};
+  auto reply = GetKeyReplyBytes(1, 0x0050, 4);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, H("00 41 00 42"));
+  EXPECT_THAT(tspl_.calls, ElementsAre("WriteData", "ReadDataEOF 0 4 0 0"));
+  tspl_.readResult = kErrReadFailed;
+  EXPECT_FALSE(GetKeyReplyBytes(1, 0x0050, 4));
+}
+
+TEST(FamilyFromWordTest, WordsOfTheCommandLine) {
+  EXPECT_EQ(FamilyFromWord("tspl"), 1);
+  EXPECT_EQ(FamilyFromWord("ESC"), 0);
+  EXPECT_EQ(FamilyFromWord("cpcl"), 3);
+  EXPECT_EQ(FamilyFromWord("Zpl"), 4);
+  EXPECT_EQ(FamilyFromWord("epl"), 5);
+  EXPECT_FALSE(FamilyFromWord("auto"));
+  EXPECT_FALSE(FamilyFromWord(""));
+}
+
+}  // namespace
+}  // namespace tarq

@@ -277,3 +277,83 @@ TEST_F(PortLayer, SerialPortSurvivesANewSelectionWithTheRealLibrary) {
 
 }  // namespace
 }  // namespace tarq
+
+#include "GlobalObjects.h"
+
+namespace tarq {
+namespace {
+
+// The settings object owns the connection description once the factory is installed, and a
+// selection fills it.
+TEST_F(PortLayer, SettingsObjectOwnsTheConnectionDescriptionAndSelectionFillsIt) {
+  InstallConnectionFactory();
+  CreateGlobalObjects({});
+  TDevNewPrt* connection = ConnectionDescription();
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(connection->PortKind, 1);
+  EXPECT_EQ(connection->PortString, "USB");
+  EXPECT_EQ(connection->Device, nullptr);
+
+  Module().ProtocolCode = kFamilyEsc;
+  Module().PrinterBasName = "M07 Base";
+  Module().PrinterMapName = "M30";
+  ASSERT_EQ(CreateForFamily("M30"), 0);
+  SelectConnection("COM", "COM3,BAUDRATE_38400");
+  EXPECT_EQ(connection->PortKindText, "COM");
+  EXPECT_EQ(connection->PortKind, 2);
+  EXPECT_EQ(connection->PortString, "COM3,BAUDRATE_38400");
+  ASSERT_TRUE(dynamic_cast<TDevBaseEscPrt*>(connection->Device.get()));
+  EXPECT_EQ(connection->Device->BaseModelName, "M07 Base");
+  EXPECT_EQ(connection->Device->MapName, "M30");
+  EXPECT_EQ(connection->Device->Handle, HandleForFamily());
+  EXPECT_NE(connection->Device->Handle, nullptr);
+
+  SelectConnection("Serial", "Invalid");
+  EXPECT_EQ(connection->PortKind, 0);
+  FreeGlobalObjects();
+  TTarqVar::SetConnectionFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace tarq
+
+namespace tarq {
+namespace {
+
+TEST_F(PortLayer, KeptSerialPortIsClosedWhenAnotherSerialPortIsOpened) {
+  SetCurrentPortString("COM1,BAUDRATE_9600");
+  ASSERT_EQ(CreateTspl("M30"), 0);
+  ASSERT_EQ(OpenTspl("COM1,BAUDRATE_9600"), 0);
+  tspl_.calls.clear();
+  EXPECT_EQ(OpenTspl("COM2,BAUDRATE_9600"), 0);
+  EXPECT_THAT(tspl_.calls, ElementsAre("PortClose", "PortOpen COM2,BAUDRATE_9600"));
+  EXPECT_TRUE(SerialPortOpen());
+}
+
+// Two printers on two serial lines: after selecting the second, commands reach only the second.
+TEST_F(PortLayer, SelectingAnotherPrinterNeverWritesToThePreviousOne) {
+  UseRealLibraries();
+  test::PtyPeer first, second;
+  SelectConnection("COM", first.PortString());
+  ASSERT_EQ(OpenTspl(first.PortString()), 0);
+  ASSERT_EQ(WriteForFamily(std::string_view("A")), 0);
+  EXPECT_EQ(first.WaitForBytes(1), "A");
+
+  SelectConnection("COM", second.PortString());
+  EXPECT_FALSE(SerialPortOpen());
+  ASSERT_EQ(OpenTspl(second.PortString()), 0);
+  ASSERT_EQ(WriteForFamily(std::string_view("B")), 0);
+  EXPECT_EQ(second.WaitForBytes(1), "B");
+  EXPECT_EQ(first.Received(), "A");
+
+  // A network printer after a serial one: the library's serial port is not reused.
+  test::TcpPeer network;
+  SelectConnection("NET", network.PortString());
+  ASSERT_TRUE(OpenCurrent());
+  ASSERT_EQ(WriteForFamily(std::string_view("C")), 0);
+  EXPECT_EQ(network.WaitForBytes(1), "C");
+  EXPECT_EQ(second.Received(), "B");
+}
+
+}  // namespace
+}  // namespace tarq

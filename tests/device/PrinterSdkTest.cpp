@@ -165,3 +165,21 @@ TEST_F(PrinterSdkTest, MapCheckCreatesAndDestroysOnce) {
 
 }  // namespace
 }  // namespace tarq
+
+namespace tarq {
+namespace {
+
+// udev's own view of this machine (which may have no USB devices at all): every device listed
+// has a well-formed identity.
+TEST(UdevEnumeratorTest, ListsWellFormedIdentities) {
+  UdevEnumerator udev;
+  const std::vector<UsbDeviceInfo> devices = udev.Devices();
+  if (devices.empty()) GTEST_SKIP() << "no USB devices on this machine";
+  for (const UsbDeviceInfo& device : devices) {
+    EXPECT_THAT(UsbIdentityText(device),
+                ::testing::MatchesRegex("USB\\\\VID_[0-9A-F]{4}&PID_[0-9A-F]{4}.*"));
+  }
+}
+
+}  // namespace
+}  // namespace tarq

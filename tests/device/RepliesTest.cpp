@@ -311,3 +311,56 @@ TEST_F(Replies, FirmwareTestWithAFailedOpenShowsTheCodeFirst) {
 
 }  // namespace
 }  // namespace tarq
+
+namespace tarq {
+namespace {
+
+// The whole block round trip with the real fixed waits (no fast wait installed).
+TEST_F(Replies, BlockReadThenWriteWithRealWaits) {
+  SetWaitFunction(nullptr);
+  const ParameterBlock sent = MakeBlock();
+  TcpPeer printer({PeerStep{6, AsText(sent)}});
+  Connect(printer);
+  ParameterBlock block{};
+  ASSERT_EQ(ReadParameterBlock(block), "OK");
+  EXPECT_EQ(block, sent);
+  block[10] = 0x55;
+  ASSERT_TRUE(WriteParameterBlock(block));
+  const std::string received = printer.WaitForBytes(6 + 6 + 256);
+  ASSERT_EQ(received.size(), 268u);
+  EXPECT_EQ(received.substr(6, 6), "ZZZCW ");
+  ParameterBlock written{};
+  std::copy(received.begin() + 12, received.end(), written.begin());
+  EXPECT_EQ(written[10], 0x55);
+  EXPECT_EQ(BlockChecksum(written), written[254] | (written[255] << 8));
+}
+
+}  // namespace
+}  // namespace tarq
+
+namespace tarq {
+namespace {
+
+// The same exchange on a serial line (a pseudo-terminal), where the port stays open between
+// commands until CloseTspl.
+TEST_F(Replies, BlockReadAndDetectionOverASerialLine) {
+  UseRealLibraries();
+  const ParameterBlock sent = MakeBlock();
+  test::PtyPeer printer({PeerStep{6, AsText(sent)}, PeerStep{6 + 3, test::Bytes({0x03})}});
+  SetCurrentPortString(printer.PortString(115200));
+  ASSERT_EQ(CreateTspl("M30"), 0);
+  ParameterBlock block{};
+  EXPECT_EQ(ReadParameterBlock(block), "OK");
+  EXPECT_EQ(block, sent);
+  EXPECT_FALSE(SerialPortOpen());  // ReadParameterBlock closed it again
+  ASSERT_EQ(OpenTspl(CurrentPortString()), 0);
+  Module().PrinterBasName = "M31";
+  ProtocolLists lists;
+  lists.haveTwoProtocol = ",M31,";
+  EXPECT_EQ(DetectProtocol(lists), kFamilyCpcl);
+  EXPECT_EQ(printer.WaitForBytes(9), kBlockRequestTspl + "\x1B\x1B\x08");
+  EXPECT_EQ(CloseTspl(), 0);
+}
+
+}  // namespace
+}  // namespace tarq

@@ -310,3 +310,73 @@ TEST_F(TransportTest, JournalRecordsEachExchangeInHex) {
 
 }  // namespace
 }  // namespace tarq
+
+#include "PortEnumeration.h"
+
+namespace tarq {
+namespace {
+
+TEST_F(TransportTest, PortNamesAsThePrinterDialogListsThem) {
+  MakeFile("ttyS0");
+  MakeFile("ttyS1");
+  MakeFile("ttyS10");
+  MakeFile("ttyUSB1");
+  MakeFile("ttyUSB0");
+  MakeFile("ttyACM0");
+  MakeFile("tty1");
+  MakeFile("lp1");
+  MakeFile("lp0");
+  MakeFile("lpx");
+  const auto sys = root_ / "sys";
+  for (auto [name, type] : {std::pair{"ttyS0", "4"}, {"ttyS1", "0"}, {"ttyS10", "4"}}) {
+    std::filesystem::create_directories(sys / name);
+    std::ofstream(sys / name / "type") << type << "\n";
+  }
+  SetTtyClassFolder(sys.string());
+  EXPECT_THAT(SerialPortNames(),
+              ::testing::ElementsAre("COM1:", "COM11:", "COM-ttyACM0:", "COM-ttyUSB0:",
+                                     "COM-ttyUSB1:"));
+  EXPECT_THAT(ParallelPortNames(), ::testing::ElementsAre("LPT1:", "LPT2:"));
+  SetTtyClassFolder("");
+}
+
+}  // namespace
+}  // namespace tarq
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace tarq {
+namespace {
+
+// A listener whose queue is full drops further connection requests: the connect must give up
+// at its bound with the timeout code.
+TEST_F(TransportTest, ConnectToAPeerThatNeverAnswersTimesOut) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  socklen_t size = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  std::vector<int> fillers;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(fd);
+  }
+  ReadTimeouts t = CurrentReadTimeouts();
+  t.connectMs = 300;
+  SetReadTimeouts(t);
+  auto transport = Make("NET,127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(transport->Open(), kErrConnectTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  for (int fd : fillers) ::close(fd);
+  ::close(listener);
+}
+
+}  // namespace
+}  // namespace tarq
