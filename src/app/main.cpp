@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "FormMain_Label.h"
+#include "FormPrinterManage_Label.h"
+#include "ProgramServices.h"
 #include "Prompt.h"
 #include "QtPrompt.h"
 #include "StartUp.h"
@@ -15,22 +17,30 @@ int main(int argc, char* argv[]) {
   std::vector<std::string> args(argv, argv + argc);
   std::unique_ptr<QApplication> app;
   std::unique_ptr<tarq::T_frmMain_Label> mainWindow;
+  std::unique_ptr<tarq::T_frmPrinterManage_Label> printerDialog;
+
+  tarq::InstallProgramModules();
 
   tarq::ProgramWindowSystem windows;
   windows.Initialise = [&] {
     app = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName("tarq-utility");
     tarq::SetPrompt(std::make_shared<tarq::QtPrompt>());
-    if (QGuiApplication::platformName() == "vnc") {
-      std::fprintf(stderr, "tarq-utility: serving the window over VNC (see QT_QPA_PLATFORM)\n");
-    }
   };
   windows.CreateWindows = [&] {
-    mainWindow = std::make_unique<tarq::T_frmMain_Label>(args);
+    // The main window first, so it is the application's main window; then the printer entry
+    // dialog, hidden, which lives for the whole run.
+    mainWindow = std::make_unique<tarq::T_frmMain_Label>(args, tarq::ProgramMainWindowServices());
+    printerDialog = std::make_unique<tarq::T_frmPrinterManage_Label>(
+        tarq::ProgramPrinterDialogServices(), mainWindow.get());
+    mainWindow->SetPrinterDialog(printerDialog.get());
     mainWindow->show();
   };
   windows.RunMessageLoop = [&] { return QApplication::exec(); };
-  windows.DestroyWindows = [&] { mainWindow.reset(); };
+  windows.DestroyWindows = [&] {
+    printerDialog.reset();
+    mainWindow.reset();
+  };
 
   const int result = tarq::RunProgram(args, windows);
   tarq::SetPrompt(nullptr);

@@ -310,4 +310,14 @@ TOemClass* CurrentEdition() {
   return dynamic_cast<TOemClass*>(settings->Edition());
 }
 
+bool TOemClass::OffersInterfaceLanguage(std::string_view languageId) const {
+  if (languageId == "2052") return OfferLanguage2052 != 0;
+  if (languageId == "1033") return OfferLanguage1033 != 0;
+  if (languageId == "1042") return OfferLanguage1042 != 0;
+  if (languageId == "7") return OfferLanguage7 != 0;
+  if (languageId == "1040") return OfferLanguage1040 != 0;
+  if (languageId == "1036") return OfferLanguage1036 != 0;
+  return false;
+}
+
 }  // namespace tarq

@@ -34,6 +34,8 @@ class TOemClass : public TEditionObject {
 
   // The user-data folder with a trailing "/" (settled by CreateEdition).
   std::string UserDataFolder() const override { return UserDataFolderPath; }
+  // The interface languages the main window's chooser offers (one switch each).
+  bool OffersInterfaceLanguage(std::string_view languageId) const override;
 
   // The edition's map: exact, case-sensitive match of the name part.
   NameAnswer MapName(std::string_view name) const;

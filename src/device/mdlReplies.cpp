@@ -131,13 +131,13 @@ bool WriteParameterBlock(ParameterBlock& block) {
   return sent;
 }
 
-ProtocolLists ReadProtocolListsFromCatalog() {
+ProtocolFamilyLists ReadProtocolListsFromCatalog() {
   const ModuleState& state = Module();
   const std::string protocolFile =
       state.ProtocolTypeFile.empty() ? "ProtocolType.ini" : state.ProtocolTypeFile;
   const std::string typeFile =
       state.PrinterTypeListFile.empty() ? "PrinterTypeList_Label.ini" : state.PrinterTypeListFile;
-  ProtocolLists lists;
+  ProtocolFamilyLists lists;
   lists.tspl = ReadCatalog(protocolFile, "Protocol", "TSPL");
   lists.cpcl = ReadCatalog(protocolFile, "Protocol", "CPCL");
   lists.esc = ReadCatalog(protocolFile, "Protocol", "ESC");
@@ -147,7 +147,7 @@ ProtocolLists ReadProtocolListsFromCatalog() {
   return lists;
 }
 
-int DetectProtocol(const ProtocolLists& lists) {
+int DetectProtocol(const ProtocolFamilyLists& lists) {
   const std::string& name = Module().PrinterBasName;
   if (!InModelList(lists.haveTwoProtocol, name)) {
     if (InModelList(lists.cpcl, name)) return kFamilyCpcl;

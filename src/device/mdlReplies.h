@@ -35,20 +35,20 @@ inline constexpr const char* kBlockReadOk = "OK";
 bool WriteParameterBlock(ParameterBlock& block);
 
 // The model lists protocol detection uses (comma-separated model lists).
-struct ProtocolLists {
+struct ProtocolFamilyLists {
   std::string tspl, cpcl, esc, zpl;  // "ProtocolType.ini" section "Protocol" (after the edition)
   std::string haveTwoProtocol;       // catalog "ParameterSet" key HaveTwoProtocol
   std::string gds;                   // catalog "ParameterSet" key GDS
 };
 // The lists as the catalog files give them (ReadCatalog; the catalog's rewriting applies).
-ProtocolLists ReadProtocolListsFromCatalog();
+ProtocolFamilyLists ReadProtocolListsFromCatalog();
 
 // The command family of the selected printer (Module().PrinterBasName), on the current port,
 // which the caller has opened:
 //   not in HaveTwoProtocol: the lists in the order CPCL 3, TSPL 1, ESC 0, ZPL 4, else 1;
 //   in GDS: getval "ppl": TSC 1, ZPL 4, EPL 5, anything else 4;
 //   otherwise: the 1B 1B 08 query on the TSPL library: the one byte answered, else 0.
-int DetectProtocol(const ProtocolLists& lists);
+int DetectProtocol(const ProtocolFamilyLists& lists);
 
 // The firmware version test. The printer answers "ZZZGETVERSION\r\n" with one byte per version
 // part (major, minor, patch). The three bytes are compared with the parts of `required` (missing

@@ -14,9 +14,8 @@ namespace tarq {
 
 namespace {
 
-std::string gCurrentIdentityCode;
 
-bool Applies(const IdentityRule& rule, const std::string& name, const std::string& identity) {
+bool Applies(const UsbIdentityRule& rule, const std::string& name, const std::string& identity) {
   return !rule.identityCode.empty() && InModelList(rule.group, name) &&
          identity.find(rule.identityCode) != std::string::npos;
 }
@@ -24,14 +23,14 @@ bool Applies(const IdentityRule& rule, const std::string& name, const std::strin
 struct Outcome {
   bool matched = false;
   bool takesBaseName = false;
-  IdentityMatch match;
+  UsbIdentityMatch match;
   std::string str;
 };
 
 Outcome MatchDevice(const std::string& name, const std::string& identity, bool last,
                     const IdentityRuleSet& rules) {
   Outcome outcome;
-  auto take = [&](const IdentityRule& rule, bool withName, bool baseName) {
+  auto take = [&](const UsbIdentityRule& rule, bool withName, bool baseName) {
     outcome.matched = true;
     outcome.takesBaseName = baseName;
     outcome.match = {rule.baseName, rule.identityCode};
@@ -69,8 +68,6 @@ Outcome MatchDevice(const std::string& name, const std::string& identity, bool l
 
 }  // namespace
 
-const std::string& CurrentIdentityCode() { return gCurrentIdentityCode; }
-void SetCurrentIdentityCode(std::string code) { gCurrentIdentityCode = std::move(code); }
 
 std::string IdentityResultPath(const std::string& name) {
   std::string folderName = name;
@@ -136,7 +133,7 @@ IdentityCheckResult CheckUsbIdentity(const std::string& name, const IdentityRule
   return result;
 }
 
-std::optional<IdentityMatch> CheckManualIdentity(const std::string& name,
+std::optional<UsbIdentityMatch> CheckManualIdentity(const std::string& name,
                                                  const std::string& identityText,
                                                  const IdentityRuleSet& rules) {
   if (!rules.secondLevelMatch) return std::nullopt;

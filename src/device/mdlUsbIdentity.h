@@ -11,36 +11,38 @@
 #include <optional>
 #include <string>
 
+#include "mdlFtnA_Base.h"
+
 namespace tarq {
 
 // One recognition rule: a model group (listed names), the identity code the identity text must
 // contain, and the base model name it gives.
-struct IdentityRule {
+struct UsbIdentityRule {
   std::string group;         // comma-separated listed names, ",A,B," form
   std::string identityCode;  // "VID_hhhh&PID_hhhh"
   std::string baseName;
 };
 
-struct IdentityMatch {
+struct UsbIdentityMatch {
   std::string baseName;
   std::string identityCode;
 };
 
 struct IdentityRuleSet {
   std::string needsCheckGroup;  // the models that need the check
-  IdentityRule rule1;           // first generation (Str gets " ,PrtName:" + name)
-  IdentityRule rule2;           // second generation (likewise)
-  IdentityRule rule3;           // records the identity code only; the base name stays
-  IdentityRule rule4;
+  UsbIdentityRule rule1;           // first generation (Str gets " ,PrtName:" + name)
+  UsbIdentityRule rule2;           // second generation (likewise)
+  UsbIdentityRule rule3;           // records the identity code only; the base name stays
+  UsbIdentityRule rule4;
   std::string rule5Group;       // rule group 5 and its sub-groups
-  IdentityRule rule5A;          // sub-group A, predicate A
-  IdentityRule rule5B1;         // sub-group B, predicate B1
-  IdentityRule rule5B2;         // sub-group B (same group), predicate B2
+  UsbIdentityRule rule5A;          // sub-group A, predicate A
+  UsbIdentityRule rule5B1;         // sub-group B, predicate B1
+  UsbIdentityRule rule5B2;         // sub-group B (same group), predicate B2
   // The feature object's MatchIdentity(listed name, identity text, last device).
-  std::function<std::optional<IdentityMatch>(const std::string&, const std::string&, bool)>
+  std::function<std::optional<UsbIdentityMatch>(const std::string&, const std::string&, bool)>
       featureMatch;
   // The feature object's MatchSecondLevel and DisplayIdentities.
-  std::function<std::optional<IdentityMatch>(const std::string&, const std::string&)>
+  std::function<std::optional<UsbIdentityMatch>(const std::string&, const std::string&)>
       secondLevelMatch;
   std::function<std::string(const std::string&)> displayIdentities;
   // Language key of the message shown when no device matches.
@@ -61,14 +63,13 @@ std::string UsbIdentityTextOf(int index);
 
 IdentityCheckResult CheckUsbIdentity(const std::string& name, const IdentityRuleSet& rules);
 // The second-level rules applied to an identity text typed by a tester.
-std::optional<IdentityMatch> CheckManualIdentity(const std::string& name,
+std::optional<UsbIdentityMatch> CheckManualIdentity(const std::string& name,
                                                  const std::string& identityText,
                                                  const IdentityRuleSet& rules);
 std::string DisplayIdentityCodes(const std::string& name, const IdentityRuleSet& rules);
 
-// The identity code of the last match (shown as "VPID:" + code).
-const std::string& CurrentIdentityCode();
-void SetCurrentIdentityCode(std::string code);
+// The identity code of the last match (shown as "VPID:" + code) is kept by the feature objects:
+// CurrentIdentityCode() / SetCurrentIdentityCode() of mdlFtnA_Base.h.
 
 // The result file of a printer name (folders created when missing). A "/" in the name becomes
 // "_" so the file always lands inside the PgmOrCdr folder.

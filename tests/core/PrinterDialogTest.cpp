@@ -184,7 +184,7 @@ TEST_F(PrinterDialogTest, ConnectionTestCreatesOpensAndCloses) {
 
 TEST_F(PrinterDialogTest, HiddenConnectionTestSpreadsTheOtherButtons) {
   auto services = Services();
-  services.HideConnectionTest = true;
+  services.HideConnectionTest = [] { return true; };
   T_frmPrinterManage_Label dialog(services);
   dialog.SetAddMode();
   dialog.show();

@@ -218,7 +218,7 @@ TEST_F(Replies, ReadFullStopsWhenCompleteAndWaitsBetweenShortReads) {
 
 struct DetectCase {
   std::string name;
-  ProtocolLists lists;
+  ProtocolFamilyLists lists;
   std::string reply;       // printer's answer to the query (empty: silent)
   int expected;
   std::string request;     // what the printer must have received
@@ -262,7 +262,7 @@ TEST_F(Replies, DetectionListsComeFromTheCatalogFiles) {
                                  "ZPL=,M40,\r\n");
   test::TempProgramFolder::Write(folder_->Files() + "PrinterTypeList_Label.ini",
                                  "[ParameterSet]\r\nHaveTwoProtocol=,M08,\r\nGDS=,M09,\r\n");
-  const ProtocolLists lists = ReadProtocolListsFromCatalog();
+  const ProtocolFamilyLists lists = ReadProtocolListsFromCatalog();
   EXPECT_EQ(lists.tspl, ",M30,");
   EXPECT_EQ(lists.cpcl, ",M150,");
   EXPECT_EQ(lists.esc, ",M07,");
@@ -355,7 +355,7 @@ TEST_F(Replies, BlockReadAndDetectionOverASerialLine) {
   EXPECT_FALSE(SerialPortOpen());  // ReadParameterBlock closed it again
   ASSERT_EQ(OpenTspl(CurrentPortString()), 0);
   Module().PrinterBasName = "M31";
-  ProtocolLists lists;
+  ProtocolFamilyLists lists;
   lists.haveTwoProtocol = ",M31,";
   EXPECT_EQ(DetectProtocol(lists), kFamilyCpcl);
   EXPECT_EQ(printer.WaitForBytes(9), kBlockRequestTspl + "\x1B\x1B\x08");

@@ -47,9 +47,9 @@ class UsbIdentity : public test::DeviceFixture {
     rules_.rule5B1 = {",Q50,", "VID_7A51&PID_05B1", "Q50B1"};
     rules_.rule5B2 = {",Q50,", "VID_7A51&PID_05B2", "Q50B2"};
     rules_.featureMatch = [this](const std::string& name, const std::string& identity,
-                                 bool last) -> std::optional<IdentityMatch> {
+                                 bool last) -> std::optional<UsbIdentityMatch> {
       featureCalls_.push_back(name + "|" + identity + "|" + (last ? "last" : "more"));
-      if (name == "Q60" && last) return IdentityMatch{"Q60 Base", "VID_7A51&PID_0600"};
+      if (name == "Q60" && last) return UsbIdentityMatch{"Q60 Base", "VID_7A51&PID_0600"};
       return std::nullopt;
     };
   }
@@ -151,8 +151,8 @@ TEST_F(UsbIdentity, ResultFileStaysInsideItsFolder) {
 TEST_F(UsbIdentity, ManualIdentityAndDisplayUseTheFeatureObject) {
   EXPECT_FALSE(CheckManualIdentity("Q10", "VID_7A51&PID_0102", rules_));
   rules_.secondLevelMatch = [](const std::string& name, const std::string& text)
-      -> std::optional<IdentityMatch> {
-    if (text.find("PID_0102") != std::string::npos) return IdentityMatch{name + "-2", "X"};
+      -> std::optional<UsbIdentityMatch> {
+    if (text.find("PID_0102") != std::string::npos) return UsbIdentityMatch{name + "-2", "X"};
     return std::nullopt;
   };
   rules_.displayIdentities = [](const std::string&) { return std::string("VID_1&PID_1,VID_2&PID_2"); };

@@ -14,7 +14,12 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
+#include "LanguageFont.h"
 #include "Roles.h"
+#include "SystemLanguage.h"
+#include "TextTable.h"
+#include "mdlOemClass.h"
+#include "mdlTarqVar.h"
 #include "Settings.h"
 #include "StartUp.h"
 #include "mdlGlobalVar.h"
@@ -63,9 +68,11 @@ T_frmMain_Label::~T_frmMain_Label() {
   hooks.LoadMainWindowTexts = nullptr;
   hooks.ClearSystemInfoBoxes = nullptr;
   hooks.LoadPrinterList = nullptr;
+  hooks.ApplyLanguageFont = nullptr;
+  hooks.ApplyStoredLanguage = nullptr;
 }
 
-std::string T_frmMain_Label::TableText(const std::string& key) const { return LookupText(key); }
+std::string T_frmMain_Label::TableText(const std::string& key) const { return LookupTableText(key); }
 
 void T_frmMain_Label::InstallWindowHooks() {
   auto& hooks = StartUpHooks();
@@ -92,6 +99,11 @@ void T_frmMain_Label::InstallWindowHooks() {
   hooks.LoadPrinterList = [this] {
     suppressRestore_ = true;
     ReloadPrinterList(0);
+  };
+  hooks.ApplyLanguageFont = [this] { ApplyLanguageFont(this); };
+  hooks.ApplyStoredLanguage = [this] {
+    const std::string id = ApplyStoredLanguage(languages_);
+    if (auto index = IndexOfLanguageId(languages_, id)) cmbToolLang_->setCurrentIndex(static_cast<int>(*index));
   };
 }
 
@@ -306,8 +318,20 @@ void T_frmMain_Label::CreateSystemOptionRows() {
 
 void T_frmMain_Label::LoadTexts() {
   auto text = [](const char* key) { return Q(LookupText(key)); };
-  const std::string version = ReadCatalog(Module().LanguageFileName, "Global", "_Version");
-  setWindowTitle(Q(LookupText("FormMain_Label_Caption") + "  " + version));
+  // Caption: the edition's own version text when it sets one, else the language file's.
+  const TOemClass* edition = CurrentEdition();
+  const std::string version = (edition != nullptr && edition->VersionMode == 1)
+                                  ? edition->VersionText
+                                  : ReadCatalog(Module().LanguageFileName, "Global", "_Version");
+  if (edition != nullptr && edition->CaptionMode == 1) {
+    std::string caption;
+    if (!edition->DisplayName.empty()) caption = edition->DisplayName + " ";
+    caption += TableText("Lang_All_00210171_11");
+    caption += edition->EditionSuffix();
+    setWindowTitle(Q(caption + "  " + version));
+  } else {
+    setWindowTitle(Q(LookupText("FormMain_Label_Caption") + "  " + version));
+  }
 
   lblPrinterList_->setText(text("FormMain_Label_lblPrinterList"));
   btnAddPrinter_->setText(text("FormMain_Label_btnAddPrinter"));
@@ -362,6 +386,30 @@ void T_frmMain_Label::LoadTexts() {
 
   deleteQuestion_ = LookupText("FormMain_Label_MSGDeletePrinter");
   restoreQuestion_ = LookupText("FormMain_Label_MSGRestore");
+  txtLangID_->setText(Q(SystemLanguageId()));
+  RebuildLanguageChooser();
+}
+
+void T_frmMain_Label::RebuildLanguageChooser() {
+  // The chooser keeps its selection by name when that name is still offered.
+  const QString chosen = cmbToolLang_->currentText();
+  languages_ = BuildInterfaceLanguageList();
+  cmbToolLang_->blockSignals(true);
+  cmbToolLang_->clear();
+  for (const auto& language : languages_) cmbToolLang_->addItem(Q(language.name));
+  cmbToolLang_->setCurrentIndex(-1);
+  if (auto index = IndexOfLanguageName(languages_, chosen.toStdString())) {
+    if (!chosen.isEmpty()) cmbToolLang_->setCurrentIndex(static_cast<int>(*index));
+  }
+  cmbToolLang_->blockSignals(false);
+  // The edition decides whether the language rows are shown.
+  const TOemClass* edition = CurrentEdition();
+  for (const auto& row : sysRows_.Rows()) {
+    if (row->Name == "ToolLang") row->Visible = edition != nullptr && edition->ShowLanguageRow != 0;
+    if (row->Name == "LangID") row->Visible = edition == nullptr || edition->ShowLanguageIdRow != 0;
+  }
+  const int bottom = sysRows_.Layout(kMargin);
+  sysParaPanel_->resize(kMargin * 2 + 400, bottom);
 }
 
 void T_frmMain_Label::ShowProtocol(const char* marker) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FunctionDispatch.h"
+#include "LanguageChoice.h"
 #include "MainWindowServices.h"
 #include "PrinterList.h"
 #include "PrtParaRows.h"
@@ -90,6 +91,7 @@ class T_frmMain_Label : public QMainWindow {
   void ShowProtocol(const char* marker);
   SelectedPrinter CurrentPrinter() const;
   std::string TableText(const std::string& key) const;
+  void RebuildLanguageChooser();
 
   std::vector<std::string> args_;
   MainWindowServices services_;
@@ -108,6 +110,7 @@ class T_frmMain_Label : public QMainWindow {
   std::string portKind_ = "USB";
   FeatureForce frontLearnForce_ = FeatureForce::None;
   FeatureForce commandTestForce_ = FeatureForce::None;
+  InterfaceLanguageList languages_;
 
   // Printer list.
   QLabel* lblPrinterList_ = nullptr;

@@ -454,9 +454,18 @@ void T_frmMain_Label::btnGetProtocolTypeClick() {
   ShowProtocol("ProtocolType(03_02)");
 }
 
-void T_frmMain_Label::btnSetToolLangOrOtherClick() {}
+void T_frmMain_Label::btnSetToolLangOrOtherClick() {
+  const int index = cmbToolLang_->currentIndex();
+  std::optional<std::size_t> chosen;
+  if (index >= 0) chosen = static_cast<std::size_t>(index);
+  SetToolLanguage(languages_, chosen);
+}
 
-void T_frmMain_Label::btnGetToolLangOrOtherClick() {}
+void T_frmMain_Label::btnGetToolLangOrOtherClick() {
+  if (auto index = ReadToolLanguage(languages_)) {
+    cmbToolLang_->setCurrentIndex(static_cast<int>(*index));
+  }
+}
 
 void T_frmMain_Label::btnMoreClick() { PMenuMore_->popup(QCursor::pos() + QPoint(0, 10)); }
 

@@ -159,7 +159,7 @@ void T_frmPrinterManage_Label::SetModifyMode(int index, const std::string& name,
 
 void T_frmPrinterManage_Label::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (services_.HideConnectionTest) {
+  if (services_.HideConnectionTest && services_.HideConnectionTest()) {
     btnConnectTest_->hide();
     const int gap = (pnlTool_->width() - btnOK_->width() - btnClose_->width()) / 3;
     btnOK_->move(gap, btnOK_->y());
@@ -231,9 +231,8 @@ std::vector<std::string> T_frmPrinterManage_Label::EnumeratePorts(const std::str
   if (services_.Ports) {
     all = services_.Ports("", &error);
   } else {
-    auto result = tarq::EnumeratePorts("");
-    all = std::move(result.Ports);
-    error = std::move(result.Error);
+    all = SerialPortNames();
+    for (auto& port : ParallelPortNames()) all.push_back(std::move(port));
   }
   if (!error.empty()) {
     Prompt().Error(LookupText("_MSG_Title_Error"), error);

@@ -31,8 +31,8 @@ struct PrinterDialogServices {
   std::function<std::vector<ToolVersionEntry>(const std::string& model)> ToolVersions;
   std::function<bool(const std::string& model)> PreselectFirstVersion;
   std::string DefaultToolVersionId;
-  // True when the edition hides the connection test.
-  bool HideConnectionTest = false;
+  // True when the edition hides the connection test (asked at every showing).
+  std::function<bool()> HideConnectionTest;
   // Port enumeration by prefix ("COM", "LPT"); empty: the machine's ports.
   std::function<std::vector<std::string>(const std::string& prefix, std::string* error)> Ports;
   std::function<int(const std::string& model)> CreateLibraryPrinter;
