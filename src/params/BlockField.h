@@ -112,9 +112,10 @@ FieldValue DecodeField(const BlockField& field, ParamBlockView block,
 
 // The control's value → the block's bytes of this field. Returns false, leaving every byte
 // unchanged, when the value cannot be stored: no selected item (except the M02 judgement, whose
-// "no selection" is stored as 0), an index outside the items, or edit text that is not a number.
-// Numbers are held within the field's range (or what its bytes can hold) before they are stored;
-// text is trimmed and cut to the field's width and maxChars.
+// "no selection" is stored as 0), an index outside the items, or edit text that is not a number
+// (an empty number edit stores 0, as its exit correction makes it "0"). Numbers are held within
+// the field's range (or what its bytes can hold) before they are stored, so an address octet
+// typed as 300 stores 255; text is trimmed and cut to the field's width and maxChars.
 bool EncodeField(const BlockField& field, ParamBlockSpan block, const FieldValue& value,
                  const std::vector<std::string>& items);
 
@@ -141,5 +142,8 @@ void EncodeBlockText(ParamBlockSpan block, std::size_t offset, std::size_t size,
 // volts × 4096 / 3.3 rounded to the nearest integer, halves to even.
 std::string VoltageText(unsigned raw);
 unsigned VoltageRaw(double volts);
+// The same computed exactly from the typed decimal text (so a typed value that lands on a half
+// rounds to even without floating-point error); nullopt when the text is not a number.
+std::optional<unsigned> VoltageRawFromText(std::string_view text);
 
 }  // namespace tarq
