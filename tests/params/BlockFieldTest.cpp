@@ -1,6 +1,8 @@
 // The binder: each encoding read from bytes and written back, one table per direction.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 
 #include "BlockField.h"
@@ -40,6 +42,8 @@ struct DecodeCase {
   std::vector<std::string> items;
   FieldValue expected;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -108,6 +112,8 @@ struct EncodeCase {
   std::size_t maxChars = 0;
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
 class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTest, WritesOnlyTheFieldBytes) {
@@ -174,6 +180,8 @@ struct RefusedCase {
   FieldValue value;
   std::vector<std::string> items;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedEncodeTest : public ::testing::TestWithParam<RefusedCase> {};
 

@@ -2,6 +2,8 @@
 // shows, and which bytes an edit writes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <map>
 #include <set>
 
@@ -30,6 +32,8 @@ struct ReadCase {
   std::vector<int> bytes;
   std::string shown;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class LayoutReadTest : public ::testing::TestWithParam<ReadCase> {};
 
