@@ -262,9 +262,16 @@ FieldValue DecodeField(const BlockField& field, ParamBlockView block,
       return FieldValue::Item(found >= 0 ? found : FirstOrNone(items));
     }
     case FieldEncoding::CodePage: {
-      const std::string name = CodePageName(std::to_string(byte));
+      const std::string number = std::to_string(byte);
+      const std::string name = CodePageName(number);
       for (std::size_t i = 0; i < items.size(); ++i) {
         if (EqualsNoCase(items[i], name)) return FieldValue::Item(static_cast<int>(i));
+      }
+      // The table's first name for a shared number may be missing from the list (67 is "CP790"
+      // there, "ABICOMP" in the list): select the list's item of the same number, so a page the
+      // list offers is shown as itself and written back unchanged instead of as "Default".
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (CodePageNumber(items[i]) == number) return FieldValue::Item(static_cast<int>(i));
       }
       return FieldValue::Item(FirstOrNone(items));
     }

@@ -33,7 +33,8 @@ enum class FieldEncoding {
   Length,         // 2 bytes little-endian: dots at 8 per millimetre, shown in millimetres
   Speed,          // 1 byte: inches per second; the list starts at "2"
   Heat,           // 2 bytes: signed, low byte then 255 (negative) or 0
-  CodePage,       // 1 byte: code page number, shown as the name of the code page table
+  CodePage,       // 1 byte: code page number, shown as its name in the code page table (or
+                  // the listed item of the same number when that name is not listed)
   Text,           // single-byte characters, zero-padded
   Pairing,        // 1 byte: check box ticked when the byte is 1; written 1 or 0
   PaperJudgeM02,  // byte offset: item index + 1; byte auxOffset: paper type code derived
