@@ -99,7 +99,9 @@ TEST_P(FormTest, EveryFieldExistsInItsLayoutWithItemsAndOneSettingName) {
   std::set<std::string> names;
   for (const BoundField& bound : fields) {
     EXPECT_TRUE(names.insert(FieldSettingName(bound.field)).second) << bound.field.control;
-    if (KindOf(bound.field) == ControlKind::Combo) EXPECT_FALSE(bound.items.empty()) << bound.field.id;
+    if (KindOf(bound.field) == ControlKind::Combo) {
+      EXPECT_FALSE(bound.items.empty()) << bound.field.id;
+    }
   }
 }
 

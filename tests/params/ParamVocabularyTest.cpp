@@ -80,7 +80,9 @@ TEST(CodePageTableTest, EveryListItemSurvivesTheBlock) {
     ASSERT_TRUE(EncodeField(field, block, FieldValue::Item(static_cast<int>(i)), items));
     const int back = DecodeField(field, block, items).index;
     EXPECT_EQ(CodePageNumber(items[back]), CodePageNumber(items[i]));
-    if (items[i] != "PC437(USA:Standard Europe)") EXPECT_EQ(back, static_cast<int>(i));
+    if (items[i] != "PC437(USA:Standard Europe)") {
+      EXPECT_EQ(back, static_cast<int>(i));
+    }
   }
 }
 
