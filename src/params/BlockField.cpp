@@ -110,6 +110,11 @@ std::string ValueOf(std::string_view entry) {
 constexpr std::array<std::uint8_t, 3> kM02PaperType = {1, 0, 2};     // label, continuous, mark
 constexpr std::array<std::uint8_t, 4> kM07PaperType = {0, 1, 0, 2};  // auto, label, receipt, mark
 
+// An edit left empty stores 0, as its exit correction would have made it "0".
+std::string_view EmptyAsZero(std::string_view text) {
+  return TrimBlanks(text).empty() ? std::string_view("0") : text;
+}
+
 std::size_t CharCount(std::string_view utf8) { return Utf8ToUtf16(utf8).size(); }
 
 }  // namespace
@@ -206,6 +211,37 @@ unsigned VoltageRaw(double volts) {
   return static_cast<unsigned>(std::clamp(raw, 0.0, 65535.0));
 }
 
+std::optional<unsigned> VoltageRawFromText(std::string_view text) {
+  text = TrimBlanks(text);
+  if (!ParseDecimal(text)) return std::nullopt;
+  // value = n / 10^k exactly; raw = value × 4096 / 3.3 = n × 40960 / (33 × 10^k).
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  __int128 n = 0;
+  __int128 scale = 1;
+  bool fraction = false;
+  int decimals = 0;
+  for (char c : text) {
+    if (c == '.') {
+      fraction = true;
+      continue;
+    }
+    if (fraction && ++decimals > 18) break;  // further digits cannot change the result
+    if (n < (static_cast<__int128>(1) << 100)) n = n * 10 + (c - '0');
+    if (fraction) scale *= 10;
+  }
+  if (negative || n == 0) return 0u;
+  const __int128 num = n * 40960;
+  const __int128 den = 33 * scale;
+  __int128 q = num / den;
+  const __int128 r = num % den;
+  if (2 * r > den || (2 * r == den && (q & 1) != 0)) ++q;  // nearest, halves to even
+  return static_cast<unsigned>(q > 65535 ? 65535 : q);
+}
+
 FieldValue DecodeField(const BlockField& field, ParamBlockView block,
                        const std::vector<std::string>& items) {
   const std::uint8_t byte = block[field.offset];
@@ -226,9 +262,16 @@ FieldValue DecodeField(const BlockField& field, ParamBlockView block,
       return FieldValue::Item(found >= 0 ? found : FirstOrNone(items));
     }
     case FieldEncoding::CodePage: {
-      const std::string name = CodePageName(std::to_string(byte));
+      const std::string number = std::to_string(byte);
+      const std::string name = CodePageName(number);
       for (std::size_t i = 0; i < items.size(); ++i) {
         if (EqualsNoCase(items[i], name)) return FieldValue::Item(static_cast<int>(i));
+      }
+      // The table's first name for a shared number may be missing from the list (67 is "CP790"
+      // there, "ABICOMP" in the list): select the list's item of the same number, so a page the
+      // list offers is shown as itself and written back unchanged instead of as "Default".
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (CodePageNumber(items[i]) == number) return FieldValue::Item(static_cast<int>(i));
       }
       return FieldValue::Item(FirstOrNone(items));
     }
@@ -266,13 +309,13 @@ bool EncodeField(const BlockField& field, ParamBlockSpan block, const FieldValue
       block[at] = static_cast<std::uint8_t>(value.index);
       return true;
     case FieldEncoding::Number: {
-      const auto number = ParseWhole(value.text);
+      const auto number = ParseWhole(EmptyAsZero(value.text));
       if (!number) return false;
       block[at] = static_cast<std::uint8_t>(ClampWhole(*number, RangeOf(field)));
       return true;
     }
     case FieldEncoding::Length: {
-      const auto mm = ParseWhole(value.text);
+      const auto mm = ParseWhole(EmptyAsZero(value.text));
       if (!mm) return false;
       PutWord(block, at, static_cast<unsigned>(ClampWhole(*mm, RangeOf(field)) * 8));
       return true;
@@ -329,10 +372,14 @@ bool EncodeField(const BlockField& field, ParamBlockSpan block, const FieldValue
       block[field.auxOffset] = kM07PaperType[value.index];
       return true;
     case FieldEncoding::Voltage: {
-      const auto volts = ParseDecimal(value.text);
+      const auto volts = ParseDecimal(EmptyAsZero(value.text));
       if (!volts) return false;
       const FieldRange range = RangeOf(field);
-      PutWord(block, at, VoltageRaw(std::clamp(*volts, range.low, range.high)));
+      if (*volts < range.low || *volts > range.high) {
+        PutWord(block, at, VoltageRaw(std::clamp(*volts, range.low, range.high)));
+      } else {
+        PutWord(block, at, VoltageRawFromText(EmptyAsZero(value.text)).value_or(0));
+      }
       return true;
     }
     case FieldEncoding::NamedNumber: {

@@ -33,7 +33,8 @@ enum class FieldEncoding {
   Length,         // 2 bytes little-endian: dots at 8 per millimetre, shown in millimetres
   Speed,          // 1 byte: inches per second; the list starts at "2"
   Heat,           // 2 bytes: signed, low byte then 255 (negative) or 0
-  CodePage,       // 1 byte: code page number, shown as the name of the code page table
+  CodePage,       // 1 byte: code page number, shown as its name in the code page table (or
+                  // the listed item of the same number when that name is not listed)
   Text,           // single-byte characters, zero-padded
   Pairing,        // 1 byte: check box ticked when the byte is 1; written 1 or 0
   PaperJudgeM02,  // byte offset: item index + 1; byte auxOffset: paper type code derived
@@ -112,9 +113,10 @@ FieldValue DecodeField(const BlockField& field, ParamBlockView block,
 
 // The control's value → the block's bytes of this field. Returns false, leaving every byte
 // unchanged, when the value cannot be stored: no selected item (except the M02 judgement, whose
-// "no selection" is stored as 0), an index outside the items, or edit text that is not a number.
-// Numbers are held within the field's range (or what its bytes can hold) before they are stored;
-// text is trimmed and cut to the field's width and maxChars.
+// "no selection" is stored as 0), an index outside the items, or edit text that is not a number
+// (an empty number edit stores 0, as its exit correction makes it "0"). Numbers are held within
+// the field's range (or what its bytes can hold) before they are stored, so an address octet
+// typed as 300 stores 255; text is trimmed and cut to the field's width and maxChars.
 bool EncodeField(const BlockField& field, ParamBlockSpan block, const FieldValue& value,
                  const std::vector<std::string>& items);
 
@@ -141,5 +143,8 @@ void EncodeBlockText(ParamBlockSpan block, std::size_t offset, std::size_t size,
 // volts × 4096 / 3.3 rounded to the nearest integer, halves to even.
 std::string VoltageText(unsigned raw);
 unsigned VoltageRaw(double volts);
+// The same computed exactly from the typed decimal text (so a typed value that lands on a half
+// rounds to even without floating-point error); nullopt when the text is not a number.
+std::optional<unsigned> VoltageRawFromText(std::string_view text);
 
 }  // namespace tarq

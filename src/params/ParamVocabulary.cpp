@@ -40,6 +40,7 @@ ModelContext CurrentModelContext() {
     return ReadCatalog(Module().PrinterTypeListFile, "ParameterSet", key);
   };
   context.group = [](std::string_view group) { return BuiltInGroupText(group); };
+  context.permission = [](std::string_view code) { return Permission(code); };
   context.debugMode = IsDebugMode();
   return context;
 }

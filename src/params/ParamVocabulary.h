@@ -34,11 +34,13 @@ struct ModelContext {
   std::function<std::string(std::string_view key)> catalog;
   // Member list of a built-in model group.
   std::function<std::string(std::string_view group)> group;
+  // Permission value of a ten-digit feature code (1: supported).
+  std::function<int(std::string_view code)> permission;
   bool debugMode = false;
 };
 
 // The selected printer's names, ReadCatalog(PrinterTypeListFile, "ParameterSet", key),
-// BuiltInGroupText and IsDebugMode.
+// BuiltInGroupText, Permission and IsDebugMode.
 ModelContext CurrentModelContext();
 
 // --- Code pages of the block forms ---
