@@ -84,7 +84,7 @@ void T_frmMain_Label::InstallWindowHooks() {
   };
   hooks.ShowInitialProtocol = [this] { ShowProtocol("InitProtocolType"); };
   hooks.LayoutSystemOptions = [this] {
-    const int bottom = sysRows_.Layout(kMargin);
+    const int bottom = sysRows_.LayOut(kMargin);
     sysParaPanel_->resize(kMargin * 2 + 400, bottom);
   };
   hooks.LoadMainWindowTexts = [this] { LoadTexts(); };
@@ -266,7 +266,10 @@ void T_frmMain_Label::CreateSystemOptionRows() {
     r->Name = name;
     r->Height = height;
     r->Visible = visible;
-    for (QWidget* c : controls) r->Add(c);
+    for (QWidget* c : controls) {
+      rowControls_.push_back(std::make_unique<WidgetRowControl>(c));
+      r->AddControl(rowControls_.back().get());
+    }
   };
   const bool real = HasRealMarker();
 
@@ -404,11 +407,12 @@ void T_frmMain_Label::RebuildLanguageChooser() {
   cmbToolLang_->blockSignals(false);
   // The edition decides whether the language rows are shown.
   const TOemClass* edition = CurrentEdition();
-  for (const auto& row : sysRows_.Rows()) {
-    if (row->Name == "ToolLang") row->Visible = edition != nullptr && edition->ShowLanguageRow != 0;
-    if (row->Name == "LangID") row->Visible = edition == nullptr || edition->ShowLanguageIdRow != 0;
+  for (std::size_t i = 0; i < sysRows_.Count(); ++i) {
+    TObj_Ult_PrtPara& row = sysRows_.Row(i);
+    if (row.Name == "ToolLang") row.Visible = edition != nullptr && edition->ShowLanguageRow != 0;
+    if (row.Name == "LangID") row.Visible = edition == nullptr || edition->ShowLanguageIdRow != 0;
   }
-  const int bottom = sysRows_.Layout(kMargin);
+  const int bottom = sysRows_.LayOut(kMargin);
   sysParaPanel_->resize(kMargin * 2 + 400, bottom);
 }
 

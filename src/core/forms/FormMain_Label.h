@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@
 #include "LanguageChoice.h"
 #include "MainWindowServices.h"
 #include "PrinterList.h"
-#include "PrtParaRows.h"
+#include "LayoutRows.h"
+#include "WidgetRowControl.h"
 
 class QComboBox;
 class QGroupBox;
@@ -130,6 +132,7 @@ class T_frmMain_Label : public QMainWindow {
   QScrollArea* sboxSysPara_ = nullptr;
   QWidget* sysParaPanel_ = nullptr;
   TObj_Ult_PrtParaManage sysRows_;
+  std::vector<std::unique_ptr<WidgetRowControl>> rowControls_;
   QLabel* txtlbl_PrtBasName_ = nullptr;
   QLineEdit* edtPrtBasName_ = nullptr;
   QPlainTextEdit* mmoInfo_ = nullptr;
