@@ -1,5 +1,8 @@
 #include "mdlReplies.h"
 
+#include "CatalogFiles.h"
+#include "mdlOemClass.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -133,15 +136,15 @@ bool WriteParameterBlock(ParameterBlock& block) {
 
 ProtocolFamilyLists ReadProtocolListsFromCatalog() {
   const ModuleState& state = Module();
-  const std::string protocolFile =
-      state.ProtocolTypeFile.empty() ? "ProtocolType.ini" : state.ProtocolTypeFile;
   const std::string typeFile =
       state.PrinterTypeListFile.empty() ? "PrinterTypeList_Label.ini" : state.PrinterTypeListFile;
   ProtocolFamilyLists lists;
-  lists.tspl = ReadCatalog(protocolFile, "Protocol", "TSPL");
-  lists.cpcl = ReadCatalog(protocolFile, "Protocol", "CPCL");
-  lists.esc = ReadCatalog(protocolFile, "Protocol", "ESC");
-  lists.zpl = ReadCatalog(protocolFile, "Protocol", "ZPL");
+  // The file's lists as the edition combines them (replaced or extended by its own lists).
+  const ProtocolListTexts families = ReadProtocolLists(CurrentEdition());
+  lists.tspl = families.Tspl;
+  lists.cpcl = families.Cpcl;
+  lists.esc = families.Esc;
+  lists.zpl = families.Zpl;
   lists.haveTwoProtocol = ReadCatalog(typeFile, "ParameterSet", "HaveTwoProtocol");
   lists.gds = ReadCatalog(typeFile, "ParameterSet", "GDS");
   return lists;

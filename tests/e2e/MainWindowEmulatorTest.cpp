@@ -1,0 +1,133 @@
+// The desktop program's main window with its real modules (catalog, language, device) against
+// the printer emulator on 127.0.0.1: the bytes the emulator received are the assertion.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "Emulator.h"
+#include "FormMain_Label.h"
+#include "ProgramServices.h"
+#include "Prompt.h"
+#include "StartUp.h"
+#include "TempProgramFolder.h"
+#include "WaitClock.h"
+#include "mdlDevBasePrt.h"
+#include "mdlGlobalVar.h"
+
+namespace tarq {
+namespace {
+
+using test::TempProgramFolder;
+
+class MainWindowEmulatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The shipped configuration files, as the program folder holds them.
+    std::filesystem::copy(std::string(TARQ_SOURCE_DIR) + "/files", folder_.Files(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    prompt_ = std::make_shared<RecordingPrompt>();
+    SetPrompt(prompt_);
+    ResetStartUpHooks();
+    ResetPortLayer();
+  }
+
+  void TearDown() override {
+    window_.reset();
+    RunAfterMessageLoop();
+    ResetPortLayer();
+    ResetStartUpHooks();
+    SetPrompt(nullptr);
+    if (emulator_) emulator_->Stop();
+  }
+
+  void StartEmulator(const std::string& model) {
+    emu::EmulatorOptions options;
+    options.port = 0;
+    options.model = model;
+    emulator_ = std::make_unique<emu::Emulator>(options);
+    std::string error;
+    ASSERT_TRUE(emulator_->Start(&error)) << error;
+  }
+
+  std::string Address() const { return "NET,127.0.0.1:" + std::to_string(emulator_->Port()); }
+
+  void StartProgram(const std::string& printerList) {
+    TempProgramFolder::Write(folder_.Files() + "PrinterList.txt", printerList);
+    const std::vector<std::string> args = {"tarq-utility", "-EN"};
+    InstallProgramModules();
+    InitialiseGlobalUnit();
+    RunStartUpBeforeWindows(args);
+    window_ = std::make_unique<T_frmMain_Label>(args, ProgramMainWindowServices());
+    window_->show();
+    QApplication::processEvents();
+  }
+
+  QPushButton* Button(const char* name) {
+    auto* button = window_->findChild<QPushButton*>(name);
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+  }
+
+  // The commands of a kind the emulator received, as hex (waiting a bounded time for the first).
+  std::vector<std::string> Received(const std::string& kind) const {
+    emulator_->WaitForCommand(kind);
+    std::vector<std::string> hex;
+    for (const auto& entry : emulator_->JournalEntries()) {
+      if (entry.kind == kind) hex.push_back(entry.hex);
+    }
+    return hex;
+  }
+
+  TempProgramFolder folder_;
+  std::shared_ptr<RecordingPrompt> prompt_;
+  std::unique_ptr<emu::Emulator> emulator_;
+  std::unique_ptr<T_frmMain_Label> window_;
+};
+
+TEST_F(MainWindowEmulatorTest, LabelLearnReachesThePrinter) {
+  StartEmulator("M02");
+  StartProgram("M02|NET|" + Address() + "||0\r\n");
+  EXPECT_EQ(Module().PrinterDefName, "M02");
+  EXPECT_TRUE(window_->windowTitle().contains("Label"));  // English caption from the shipped file
+
+  Button("btnStartLearn")->click();
+  EXPECT_EQ(Received("learn"), std::vector<std::string>{"5a5a5a4c4541524e0d0a"});
+  EXPECT_TRUE(prompt_->Entries().empty());
+}
+
+TEST_F(MainWindowEmulatorTest, ConnectionTestAgainstTheEmulatorAndAgainstNothing) {
+  StartEmulator("M02");
+  StartProgram("M02|NET|" + Address() + "||0\r\nM02|NET|NET,127.0.0.1:1||0\r\n");
+  Button("btnConnectTest")->click();
+  ASSERT_FALSE(prompt_->Entries().empty());
+  EXPECT_EQ(prompt_->Entries().back().kind, PromptKind::Information);
+  // The second printer points at a port where nothing listens: the error box with its code.
+  auto* list = window_->findChild<QTreeWidget*>("lvPrinterList");
+  list->setCurrentItem(list->topLevelItem(1));
+  window_->lvPrinterListClick();
+  Button("btnConnectTest")->click();
+  EXPECT_EQ(prompt_->Entries().back().kind, PromptKind::Error);
+  EXPECT_NE(prompt_->Entries().back().text.find(':'), std::string::npos);
+}
+
+TEST_F(MainWindowEmulatorTest, FactoryResetAfterTheQuestion) {
+  StartEmulator("M02");
+  StartProgram("M02|NET|" + Address() + "||0\r\n");
+  prompt_->QueueAnswer(true);
+  Button("btnFactorySetting")->click();
+  EXPECT_EQ(prompt_->Entries().back().kind, PromptKind::Question);
+  const bool reset = emulator_->WaitForJournal([](const std::vector<emu::JournalEntry>& entries) {
+    for (const auto& entry : entries) {
+      if (entry.hex == "1b2152") return true;
+    }
+    return false;
+  });
+  EXPECT_TRUE(reset);
+}
+
+}  // namespace
+}  // namespace tarq
