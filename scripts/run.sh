@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the desktop program and starts it.
+# Installs what is missing, builds the desktop program and the printer emulator, starts the
+# emulator on 127.0.0.1 (port TARQ_EMULATOR_PORT, default 9100) and then the program.
+# On a first run (no printer list yet) the list gets one printer: the emulator. A list that
+# exists is never touched.
 # With no display (no DISPLAY or WAYLAND_DISPLAY) the window is drawn on a virtual X display and
 # served over VNC on 127.0.0.1 only; the address is printed at start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQ_BUILD_TESTS=OFF
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARQ_SANITIZE=OFF -DTARQ_BUILD_TESTS=OFF
 
 program=build/bin/tarq-utility
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
+
+emulator_port="${TARQ_EMULATOR_PORT:-9100}"
+build/bin/tarq-printer-emulator --listen "127.0.0.1:${emulator_port}" --model "${TARQ_EMULATOR_MODEL:-M01}" \
+  --state build/emulator-state.json &
+pids+=($!)
+echo "tarq-utility: emulated printer ${TARQ_EMULATOR_MODEL:-M01} on 127.0.0.1:${emulator_port}"
+
+printer_list=build/bin/files/PrinterList.txt
+if [ ! -e "$printer_list" ]; then
+  printf '%s|NET|NET,127.0.0.1:%s||0\r\n' "${TARQ_EMULATOR_MODEL:-M01}" "$emulator_port" > "$printer_list"
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   display_number=77
