@@ -15,6 +15,7 @@
 #include "Prompt.h"
 #include "Settings.h"
 #include "StartUp.h"
+#include "TextTable.h"
 #include "TempProgramFolder.h"
 #include "mdlGlobalVar.h"
 #include "mdlTarqVar.h"
@@ -81,6 +82,7 @@ TEST_F(FormsTest, MainWindowRunsCreationAndFirstShowAndQuits) {
 TEST_F(FormsTest, AdvancedSettingsPlacesNothingOutsideDebugMode) {
   Module().LanguageFileName = "UtilityForLabelLanguage.ini";
   Module().LanguageId = "1033";
+  LoadTextTable();
   TfrmAdvancedSettings form;
   EXPECT_EQ(form.windowTitle(), "Advanced settings");
   auto* factory = form.findChild<QPushButton*>("btnFactoryParaSet");
@@ -100,6 +102,7 @@ TEST_F(FormsTest, AdvancedSettingsShowsTheFactoryButtonInDebugModeAndCallsTheLib
   ASSERT_TRUE(CommandLibrary::Instance().Load(folder_.Program()));
   Module().LanguageFileName = "UtilityForLabelLanguage.ini";
   Module().LanguageId = "1033";
+  LoadTextTable();
 
   TfrmAdvancedSettings form;
   auto* factory = form.findChild<QPushButton*>("btnFactoryParaSet");

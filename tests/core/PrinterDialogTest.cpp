@@ -10,6 +10,7 @@
 #include "FormPrinterManage_Label.h"
 #include "Prompt.h"
 #include "TempProgramFolder.h"
+#include "TextTable.h"
 #include "mdlGlobalVar.h"
 
 namespace tarq {
@@ -33,6 +34,7 @@ class PrinterDialogTest : public ::testing::Test {
                              "_Err_CreatePrinter=Cannot create the printer\r\n"
                              "Lang_All_00010014_11=Please choose {0}\r\n"
                              "Lang_All_00210372_11=Tool version\r\n");
+    LoadTextTable();
   }
   void TearDown() override { SetPrompt(nullptr); }
 

@@ -5,12 +5,13 @@
 #include "CommandLibrary.h"
 #include "Roles.h"
 #include "Settings.h"
+#include "TextTable.h"
 
 namespace tarq {
 
 TfrmAdvancedSettings::TfrmAdvancedSettings(QWidget* parent) : QDialog(parent) {
   setObjectName("frmAdvancedSettings");
-  setWindowTitle(QString::fromStdString(LookupText("Lang_All_00210172_14")));
+  setWindowTitle(QString::fromStdString(LookupTableText("Lang_All_00210172_14")));
 
   btnSetBTFunction_ = new QPushButton(this);
   btnSetBTFunction_->setObjectName("btnSetBTFunction");
@@ -19,7 +20,7 @@ TfrmAdvancedSettings::TfrmAdvancedSettings(QWidget* parent) : QDialog(parent) {
 
   btnFactoryParaSet_ = new QPushButton(this);
   btnFactoryParaSet_->setObjectName("btnFactoryParaSet");
-  btnFactoryParaSet_->setText(QString::fromStdString(LookupText("Lang_All_00210172_12")));
+  btnFactoryParaSet_->setText(QString::fromStdString(LookupTableText("Lang_All_00210172_12")));
   btnFactoryParaSet_->setFixedSize(150, 32);
   btnFactoryParaSet_->hide();
   connect(btnFactoryParaSet_, &QPushButton::clicked, this,

@@ -18,6 +18,7 @@
 #include "Prompt.h"
 #include "Roles.h"
 #include "Settings.h"
+#include "TextTable.h"
 #include "mdlGlobalFTNVar_Mobile.h"
 #include "mdlGlobalVar.h"
 
@@ -147,6 +148,14 @@ void T_frmMain_Label::LayoutFunctionButtons() {
     for (const auto& form : it->second) any = any || services_.Forms.count(form) > 0;
     button->setEnabled(any);
   }
+  // The parameter forms and the firmware forms likewise.
+  bool anyParameterForm = false;
+  for (const auto& [form, open] : services_.Forms) {
+    anyParameterForm = anyParameterForm || form.rfind("T_frmParaSet_", 0) == 0;
+  }
+  functionButtons_.at("btnParameterSetting")->setEnabled(anyParameterForm);
+  btnDFU_->setEnabled(services_.Forms.count("TfrmDFU") > 0);
+  btnDFU2_->setEnabled(services_.Forms.count("TfrmDFU_M01P") > 0);
   LayoutWindow(buttonCounter_);
 }
 
@@ -407,7 +416,7 @@ void T_frmMain_Label::btnParameterSettingClick() {
     if (choice.Row == 20) {
       InfoBox("Other Prt...(...)");
     } else {
-      std::string text = LookupText("Lang_Pos_00010030_11");
+      std::string text = LookupTableText("Lang_Pos_00010030_11");
       const auto at = text.find("{0}");
       if (at != std::string::npos) text.replace(at, 3, lists_.Catalog ? lists_.Catalog(choice.ListName) : "");
       InfoBox(text);

@@ -11,6 +11,7 @@
 #include "PrinterList.h"
 #include "Prompt.h"
 #include "Settings.h"
+#include "TextTable.h"
 #include "TextFile.h"
 #include "mdlGlobalVar.h"
 
@@ -181,7 +182,7 @@ void T_frmPrinterManage_Label::InitLanguage() {
   lblBaudrate_->setText(text("FormPrinterManage_lblBaudrate"));
   lblParallelList_->setText(text("FormPrinterManage_lblParallelList"));
   lblIPAddress_->setText(text("FormPrinterManage_lblIPAddress"));
-  lblNotes_->setText(Q(LookupText("Lang_All_00210250_11") + LookupText("Lang_All_00010002_11")));
+  lblNotes_->setText(Q(LookupTableText("Lang_All_00210250_11") + LookupTableText("Lang_All_00010002_11")));
   edtlbl_PrtVerOfTool_->setText(text("Lang_All_00210372_11"));
   btnConnectTest_->setText(text("FormPrinterManage_btnConnectTest"));
   btnOK_->setText(text("FormPrinterManage_btnOK"));
@@ -333,9 +334,9 @@ std::string T_frmPrinterManage_Label::ComposePortString(const std::string& kind)
 void T_frmPrinterManage_Label::btnOKClick() {
   const int versionIndex = cmbPrtVerOfTool_->currentIndex();
   if (versionIndex < 0) {
-    std::string text = LookupText("Lang_All_00010014_11");
+    std::string text = LookupTableText("Lang_All_00010014_11");
     const auto at = text.find("{0}");
-    if (at != std::string::npos) text.replace(at, 3, LookupText("Lang_All_00210372_11"));
+    if (at != std::string::npos) text.replace(at, 3, LookupTableText("Lang_All_00210372_11"));
     Prompt().Information(LookupText("_MSG_Title_Message"), text);
     return;
   }
