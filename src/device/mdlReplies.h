@@ -9,7 +9,7 @@
 namespace tarq {
 
 inline constexpr std::size_t kParameterBlockSize = 256;
-inline constexpr std::uint8_t kParameterBlockMarker = 78;  // "x"
+inline constexpr std::uint8_t kParameterBlockMarker = 0x78;  // the letter "x"
 using ParameterBlock = std::array<std::uint8_t, kParameterBlockSize>;
 
 // Sum of bytes 0–253 modulo 65536.

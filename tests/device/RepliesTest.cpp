@@ -22,7 +22,7 @@ const std::string kBlockRequestTspl("ZZZCR\n");
 // A valid block whose parameters are a recognisable pattern.
 ParameterBlock MakeBlock() {
   ParameterBlock block{};
-  block[0] = 78;
+  block[0] = 0x78;  // the letter "x"
   for (std::size_t i = 1; i < 254; ++i) block[i] = static_cast<std::uint8_t>(i * 7);
   std::uint32_t sum = 0;
   for (std::size_t i = 0; i < 254; ++i) sum += block[i];
@@ -61,10 +61,10 @@ TEST(ChecksumTest, SumOfTheFirst254BytesKeptTo16Bits) {
   block.fill(0xFF);
   EXPECT_EQ(BlockChecksum(block), 254 * 255);  // bytes 254 and 255 are not counted
   block.fill(0);
-  block[0] = 78;
+  block[0] = 0x78;
   block[253] = 2;
   StoreBlockChecksum(block);
-  EXPECT_EQ(block[254], 80);
+  EXPECT_EQ(block[254], 0x7A);
   EXPECT_EQ(block[255], 0);
   block.fill(200);
   StoreBlockChecksum(block);  // 254 * 200 = 50800 = 0xC670
