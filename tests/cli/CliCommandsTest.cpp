@@ -326,6 +326,34 @@ TEST_F(CliTest, VersionOfAFourByteAnswerUsesTheFirstThree) {
   EXPECT_EQ(run.out, "V 1.2.3\n");
 }
 
+// ---- other families, silent printers ----------------------------------------------------------
+
+TEST_F(CliTest, EscAndCpclFamiliesGoThroughTheirOwnLibraries) {
+  StartEmulator("M08");
+  CliRun run = RunOnEmulator({"--family", "cpcl", "getval", "ppl"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "tsc\n");
+  // Auto with a model of the ESC list.
+  run = RunOnEmulator({"--model", "M06", "send", "--hex", "1B 1B 08", "--read", "1"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "01\n");
+  EXPECT_EQ(ReceivedHex(),
+            (std::vector<std::string>{kPrefixHex + Hex("getval \"ppl\"\r\n"), "1b1b08"}));
+}
+
+TEST_F(CliTest, SilentPrinterGivesAnErrorNotAHang) {
+  StartEmulator("M08");
+  emulator_->AddFault(*emu::ParseFault("no-reply"));
+  for (std::vector<std::string> args : {std::vector<std::string>{"version"},
+                                        std::vector<std::string>{"getval", "ppl"},
+                                        std::vector<std::string>{"getkey", "203", "1"}}) {
+    const CliRun run = RunOnEmulator(args);
+    EXPECT_EQ(run.code, cli::kExitFailed) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_NE(run.err.find("error: "), std::string::npos) << args[0];
+  }
+}
+
 // ---- parameter block ---------------------------------------------------------------------------
 
 // The two block-read tests are disabled while the block reader of the device layer checks the
