@@ -326,6 +326,22 @@ TEST_F(CliTest, VersionOfAFourByteAnswerUsesTheFirstThree) {
   EXPECT_EQ(run.out, "V 1.2.3\n");
 }
 
+TEST_F(CliTest, SerialPortOverAPseudoTerminal) {
+  emu::EmulatorOptions options;
+  options.model = "M14";
+  options.ptyLink = folder_->Program() + "printer-tty";
+  emulator_ = std::make_unique<emu::Emulator>(options);
+  std::string error;
+  ASSERT_TRUE(emulator_->Start(&error)) << error;
+  const std::string port = "COM-" + options.ptyLink + ",BAUDRATE_115200";
+  CliRun run = Run({"--port", port, "version"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "V 1.4.0\n");
+  run = Run({"--port", port, "getkey", "322", "2"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "B5 01\n");  // 437
+}
+
 // ---- other families, silent printers ----------------------------------------------------------
 
 TEST_F(CliTest, EscAndCpclFamiliesGoThroughTheirOwnLibraries) {
