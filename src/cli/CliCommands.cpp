@@ -386,21 +386,20 @@ class Runner {
   }
 
   int Do() {
-    const std::string& key = key_;
+    // The port is opened here so a failed open is told apart from a failed write; the senders
+    // with arguments open again themselves, which an open port answers with success.
+    if (!OpenCurrent()) return OpenFailure();
     int sent = 0;
     if (r_.value.empty() && r_.value2.empty()) {
-      sent = DoCommand(key);  // opens and releases itself
+      sent = DoCommandFlag(key_, false);
     } else if (r_.value2.empty()) {
-      sent = DoCommandArg(key, r_.value);
+      sent = DoCommandArg(key_, r_.value);
     } else {
-      sent = DoCommandArgs(key, r_.value, r_.value2);
+      sent = DoCommandArgs(key_, r_.value, r_.value2);
     }
     const int code = LastErrorCode();
     Release();
-    if (sent != 0) {
-      if (!OpenSucceeded(code)) return PortFailure(code);
-      return Failure("do " + r_.key + " failed (" + CodeText(code) + ")");
-    }
+    if (sent != 0) return Failure("do " + r_.key + " failed (" + CodeText(code) + ")");
     out_ << "OK\n";
     return kExitOk;
   }
