@@ -372,11 +372,7 @@ TEST_F(CliTest, SilentPrinterGivesAnErrorNotAHang) {
 
 // ---- parameter block ---------------------------------------------------------------------------
 
-// The two block-read tests are disabled while the block reader of the device layer checks the
-// marker byte against 78 (decimal) instead of 0x78 ("x"), which every real block (and the
-// emulator's) starts with: the reader refuses them with "Could not read data". Enable them with
-// that fix; they pass against the emulator then.
-TEST_F(CliTest, DISABLED_BlockReadPrintsTheBlockAsHexDump) {
+TEST_F(CliTest, BlockReadPrintsTheBlockAsHexDump) {
   StartEmulator("M02");
   const std::string block =
       emulator_->WithEngine([](emu::PrinterEngine& e) { return std::string(e.Block()); });
@@ -386,7 +382,7 @@ TEST_F(CliTest, DISABLED_BlockReadPrintsTheBlockAsHexDump) {
   EXPECT_EQ(Entries("block-read").at(0).hex, Hex("ZZZCR\n"));
 }
 
-TEST_F(CliTest, DISABLED_BlockReadOutWritesTheRawBytes) {
+TEST_F(CliTest, BlockReadOutWritesTheRawBytes) {
   StartEmulator("M02");
   const std::string block =
       emulator_->WithEngine([](emu::PrinterEngine& e) { return std::string(e.Block()); });
