@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "FormPrinterManage_Label.h"
+#include "LanguageFont.h"
 #include "Prompt.h"
 #include "TempProgramFolder.h"
 #include "TextTable.h"
@@ -33,7 +35,8 @@ class PrinterDialogTest : public ::testing::Test {
                              "_ConnectOK=Connected\r\n_Err_OpenPort=Cannot open the port\r\n"
                              "_Err_CreatePrinter=Cannot create the printer\r\n"
                              "Lang_All_00010014_11=Please choose {0}\r\n"
-                             "Lang_All_00210372_11=Tool version\r\n");
+                             "Lang_All_00210372_11=Tool version\r\n"
+                             "FormPrinterManage_lblPrinterName=Printer model:\r\n");
     LoadTextTable();
   }
   void TearDown() override { SetPrompt(nullptr); }
@@ -199,6 +202,19 @@ TEST_F(PrinterDialogTest, HiddenConnectionTestSpreadsTheOtherButtons) {
   EXPECT_EQ(close->x(), ok->x() + ok->width() + gap);
   close->click();
   EXPECT_FALSE(dialog.Saved());
+}
+
+TEST_F(PrinterDialogTest, LabelsShowTheirWholeTextAfterTheMainWindowFontPass) {
+  // The dialog is a child of the main window, whose font pass sizes every label to its text;
+  // at that time the dialog's labels are still empty.
+  QWidget owner;
+  T_frmPrinterManage_Label dialog(Services(), &owner);
+  ApplyLanguageFont(&owner);
+  dialog.SetAddMode();
+  dialog.show();
+  auto* label = Find<QLabel>(dialog, "lblPrinterName");
+  EXPECT_EQ(label->text(), "Printer model:");
+  EXPECT_GE(label->width(), label->sizeHint().width());
 }
 
 }  // namespace

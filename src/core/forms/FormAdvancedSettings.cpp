@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "CommandLibrary.h"
+#include "LanguageFont.h"
 #include "Roles.h"
 #include "Settings.h"
 #include "TextTable.h"
@@ -26,6 +27,7 @@ TfrmAdvancedSettings::TfrmAdvancedSettings(QWidget* parent) : QDialog(parent) {
   connect(btnFactoryParaSet_, &QPushButton::clicked, this,
           &TfrmAdvancedSettings::btnFactoryParaSetClick);
 
+  ApplyLanguageFont(this);
   std::vector<QPushButton*> placed;
   if (IsDebugMode()) placed.push_back(btnFactoryParaSet_);
   PlaceButtons(placed);

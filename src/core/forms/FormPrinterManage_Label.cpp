@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "PortEnumeration.h"
+#include "LanguageFont.h"
 #include "PrinterList.h"
 #include "Prompt.h"
 #include "Settings.h"
@@ -169,6 +170,7 @@ void T_frmPrinterManage_Label::showEvent(QShowEvent* event) {
   InitLanguage();
   InitControls();
   saved_ = false;
+  ApplyLanguageFont(this);
 }
 
 void T_frmPrinterManage_Label::InitLanguage() {
