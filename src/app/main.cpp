@@ -1,7 +1,10 @@
 // tarq-utility: the desktop program.
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,26 @@
 #include "Prompt.h"
 #include "QtPrompt.h"
 #include "StartUp.h"
+
+namespace {
+
+// For the start-up benchmark: with TARQ_QUIT_AFTER_FIRST_PAINT set, the program ends as soon as
+// the main window has painted once.
+class QuitAfterFirstPaint : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !done_) {
+      done_ = true;
+      QTimer::singleShot(0, [] { QApplication::quit(); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool done_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> args(argv, argv + argc);
@@ -34,6 +57,9 @@ int main(int argc, char* argv[]) {
     printerDialog = std::make_unique<tarq::T_frmPrinterManage_Label>(
         tarq::ProgramPrinterDialogServices(), mainWindow.get());
     mainWindow->SetPrinterDialog(printerDialog.get());
+    if (std::getenv("TARQ_QUIT_AFTER_FIRST_PAINT") != nullptr) {
+      mainWindow->installEventFilter(new QuitAfterFirstPaint());
+    }
     mainWindow->show();
   };
   windows.RunMessageLoop = [&] { return QApplication::exec(); };
