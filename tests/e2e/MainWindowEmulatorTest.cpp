@@ -129,5 +129,55 @@ TEST_F(MainWindowEmulatorTest, FactoryResetAfterTheQuestion) {
   EXPECT_TRUE(reset);
 }
 
+// One fixed-command button per branch of the main window's table, each against an emulated
+// printer of a model that selects that branch.
+struct BranchCase {
+  const char* name;
+  const char* model;        // the listed model (catalog) and the emulator profile
+  const char* button;
+  bool confirm;             // the button asks a question first (answered OK)
+  const char* kind;         // journal kind expected (empty: any kind)
+  const char* keyOrHex;     // its key (do/getval) or, for other kinds, the bytes in hex
+};
+
+class FixedCommandBranches : public MainWindowEmulatorTest,
+                             public ::testing::WithParamInterface<BranchCase> {};
+
+TEST_P(FixedCommandBranches, SendTheirCommand) {
+  const BranchCase& c = GetParam();
+  StartEmulator(c.model);
+  StartProgram(std::string(c.model) + "|NET|" + Address() + "||0\r\n");
+  if (c.confirm) prompt_->QueueAnswer(true);
+  auto* button = Button(c.button);
+  ASSERT_TRUE(button->isVisibleTo(window_.get())) << c.button << " is not offered for " << c.model;
+  button->click();
+  const std::string expected = c.keyOrHex;
+  const bool seen = emulator_->WaitForJournal([&](const std::vector<emu::JournalEntry>& entries) {
+    for (const auto& entry : entries) {
+      const bool kindMatches = std::string(c.kind).empty() || entry.kind == c.kind;
+      if (kindMatches && (entry.key == expected || entry.hex == expected)) return true;
+    }
+    return false;
+  });
+  EXPECT_TRUE(seen) << c.kind << " " << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FixedCommandBranches,
+    ::testing::Values(
+        // TSPL printer: the learn text, the density test text.
+        BranchCase{"TsplLearn", "M01", "btnStartLearn", false, "learn", "5a5a5a4c4541524e0d0a"},
+        BranchCase{"TsplModuleTest", "M01", "btnModelTest", false, "module-test",
+                   "5a5a5a44454e534954595453540d0a"},
+        // Key-value printer: the actions.
+        BranchCase{"KeyValueLearn", "M08", "btnStartLearn", false, "do", "calibrate_sensor"},
+        BranchCase{"KeyValueConfigPage", "M08", "btnPrintConfigInfo", false, "do",
+                   "configguration_page"},
+        BranchCase{"KeyValueFactoryReset", "M08", "btnFactorySetting", true, "do", "factory_default"},
+        // ESC printer of the M07 family: its own configuration page and reset bytes.
+        BranchCase{"EscConfigPage", "M07", "btnPrintConfigInfo", false, "", "1d284102000001"},
+        BranchCase{"EscFactoryReset", "M07", "btnFactorySetting", true, "", "1b1b20"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarq
