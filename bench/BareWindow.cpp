@@ -2,7 +2,6 @@
 // start-up benchmark's comparison. It ends right after its first paint.
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,26 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QTreeWidget>
 
-namespace {
-
-class QuitAfterFirstPaint : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !done_) {
-      done_ = true;
-      QTimer::singleShot(0, [] { QApplication::quit(); });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool done_ = false;
-};
-
-}  // namespace
+#include "QuitAfterFirstPaint.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -62,7 +44,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 5; ++i) new QPushButton("Row button", panel);
   for (int i = 0; i < 4; ++i) new QPushButton("Bottom", central);
   window.resize(523, 642);
-  window.installEventFilter(new QuitAfterFirstPaint());
+  window.installEventFilter(new tarq::QuitAfterFirstPaint());
   window.show();
   return QApplication::exec();
 }

@@ -1,9 +1,5 @@
 // tarq-utility: the desktop program.
 #include <QApplication>
-#include <QEvent>
-#include <QGuiApplication>
-#include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,27 +10,8 @@
 #include "ProgramServices.h"
 #include "Prompt.h"
 #include "QtPrompt.h"
+#include "QuitAfterFirstPaint.h"
 #include "StartUp.h"
-
-namespace {
-
-// For the start-up benchmark: with TARQ_QUIT_AFTER_FIRST_PAINT set, the program ends as soon as
-// the main window has painted once.
-class QuitAfterFirstPaint : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !done_) {
-      done_ = true;
-      QTimer::singleShot(0, [] { QApplication::quit(); });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool done_ = false;
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> args(argv, argv + argc);
@@ -58,7 +35,7 @@ int main(int argc, char* argv[]) {
         tarq::ProgramPrinterDialogServices(), mainWindow.get());
     mainWindow->SetPrinterDialog(printerDialog.get());
     if (std::getenv("TARQ_QUIT_AFTER_FIRST_PAINT") != nullptr) {
-      mainWindow->installEventFilter(new QuitAfterFirstPaint());
+      mainWindow->installEventFilter(new tarq::QuitAfterFirstPaint());
     }
     mainWindow->show();
   };

@@ -1,5 +1,7 @@
 #include "mdlDevBasePrt.h"
 
+#include "MessageBoxes.h"
+
 #include <cctype>
 
 #include "DeviceErrors.h"
@@ -190,10 +192,7 @@ int CreateIn(int family, const std::string& model) {
   return Record(result);
 }
 
-void ShowOpenError(int code) {
-  Prompt().Error(LookupText("_MSG_Title_Error"),
-                 LookupText("_Err_OpenPort") + ":" + std::to_string(code));
-}
+void ShowOpenError(int code) { ErrorBoxWithCode("_Err_OpenPort", code); }
 
 }  // namespace
 
@@ -365,10 +364,7 @@ void SelectConnection(const std::string& kindText, const std::string& portString
   }
   SetCurrentPortString(portString);
   const int created = CreateTspl("M30");
-  if (created != kResultOk) {
-    Prompt().Error(LookupText("_MSG_Title_Error"),
-                   LookupText("_Err_CreatePrinter") + ":" + std::to_string(created));
-  }
+  if (created != kResultOk) ErrorBoxWithCode("_Err_CreatePrinter", created);
   if (!connection) return;
   connection->CreateDevice(CurrentFamily());
   connection->Device->BaseModelName = Module().PrinterBasName;

@@ -1,6 +1,7 @@
 #include "mdlReplies.h"
 
 #include "CatalogFiles.h"
+#include "MessageBoxes.h"
 #include "mdlOemClass.h"
 
 #include <algorithm>
@@ -61,8 +62,7 @@ int WriteTsplBytes(std::string_view bytes) {
 }
 
 void ShowCodeFirstOpenError(int code) {
-  Prompt().Error(LookupText("_MSG_Title_Error"),
-                 std::to_string(code) + ":" + LookupText("_Err_OpenPort"));
+  ErrorBox(std::to_string(code) + ":" + LookupText("_Err_OpenPort"));
 }
 
 int PartNumber(const std::string& text) {

@@ -15,6 +15,7 @@
 #include "FormAdvancedSettings.h"
 #include "FormMain_Label.h"
 #include "FormPrinterManage_Label.h"
+#include "MessageBoxes.h"
 #include "Prompt.h"
 #include "Roles.h"
 #include "Settings.h"
@@ -28,15 +29,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-void ErrorBox(const std::string& key, int code) {
-  Prompt().Error(LookupText("_MSG_Title_Error"), LookupText(key) + ":" + std::to_string(code));
-}
-
-void InfoBox(const std::string& text) { Prompt().Information(LookupText("_MSG_Title_Message"), text); }
-
-bool AskQuestion(const std::string& text) {
-  return Prompt().Question(LookupText("_MSG_Title_Warn"), text);
-}
 
 }  // namespace
 
@@ -105,10 +97,7 @@ void T_frmMain_Label::lvPrinterListClick() {
   // 10.
   LayoutFunctionButtons();
   // 11.
-  if (services_.PrepareConnection) {
-    const int result = services_.PrepareConnection(portKind_, portString_);
-    if (result != 0) ErrorBox("_Err_CreatePrinter", result);
-  }
+  if (services_.PrepareConnection) services_.PrepareConnection(portKind_, portString_);
   txtMap_->setText(Q(state.PrinterMapName));
 }
 
@@ -201,7 +190,7 @@ bool T_frmMain_Label::RunIdentityPreCheck() {
   if (!IsModelFeatureOn(kFeatureReadPrtBasicInfo)) return true;
   if (!services_.IdentityPreCheck) return true;
   if (auto message = services_.IdentityPreCheck()) {
-    if (!message->empty()) InfoBox(*message);
+    if (!message->empty()) InformationBox(*message);
     return false;
   }
   return true;
@@ -211,16 +200,16 @@ void T_frmMain_Label::btnConnectTestClick() {
   RestoreSelectionWhenNone();
   const int result = services_.OpenTspl ? services_.OpenTspl(portString_) : -6;
   if (result == 0) {
-    InfoBox(LookupText("_ConnectOK"));
+    InformationBox(LookupText("_ConnectOK"));
   } else {
-    ErrorBox("_Err_OpenPort", result);
+    ErrorBoxWithCode("_Err_OpenPort", result);
   }
   if (services_.CloseTspl) services_.CloseTspl(portString_);
 }
 
 void T_frmMain_Label::btnDeletePrinterClick() {
   if (!RestoreSelectionWhenNone()) return;
-  if (!AskQuestion(deleteQuestion_)) return;
+  if (!WarningQuestion(deleteQuestion_)) return;
   const int index = lvPrinterList_->indexOfTopLevelItem(lvPrinterList_->currentItem());
   delete lvPrinterList_->takeTopLevelItem(index);
   std::vector<PrinterRecord> rows;
@@ -231,7 +220,7 @@ void T_frmMain_Label::btnDeletePrinterClick() {
                     item->text(4).toStdString()});
   }
   if (!SavePrinterList(rows)) {
-    Prompt().Error(LookupText("_MSG_Title_Error"), PrinterListPath());
+    ErrorBox(PrinterListPath());
   }
   const int count = lvPrinterList_->topLevelItemCount();
   // The list shows what the file holds after the change.
@@ -257,7 +246,7 @@ void T_frmMain_Label::btnModifyPrinterClick() {
   if (printerDialog_->Saved()) ReloadPrinterList(rememberedIndex_);
 }
 
-void T_frmMain_Label::ShowOpenError(int code) { ErrorBox("_Err_OpenPort", code); }
+void T_frmMain_Label::ShowOpenError(int code) { ErrorBoxWithCode("_Err_OpenPort", code); }
 
 void T_frmMain_Label::MouseClick() {
   const std::string button = sender() ? sender()->objectName().toStdString() : std::string();
@@ -277,7 +266,7 @@ void T_frmMain_Label::MouseClick() {
   ShowProtocol("ProtocolType(02_01)");
   state.ProtocolCode = services_.DetectProtocol ? services_.DetectProtocol() : 1;
   ShowProtocol("ProtocolType(02_02)");
-  if (IsDebugMode()) InfoBox("Test:ProtocolType:" + std::to_string(state.ProtocolCode));
+  if (IsDebugMode()) InformationBox("Test:ProtocolType:" + std::to_string(state.ProtocolCode));
   // 3. By button.
   RunFixedCommand(button);
 }
@@ -331,7 +320,7 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
       std::string question = TableText("Lang_All_00210090_11");
       const auto at = question.find("{0}");
       if (at != std::string::npos) question.replace(at, 3, "\n");
-      if (!AskQuestion(question)) {
+      if (!WarningQuestion(question)) {
         close();
         return;
       }
@@ -340,18 +329,18 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
                                                   services_.FirmwareModeUsbId)) {
       send(command);
     }
-    InfoBox(TableText("Lang_All_00210379_11"));
+    InformationBox(TableText("Lang_All_00210379_11"));
   } else if (button == "btnModelTest") {
     send(ModelTestCommand(printer, lists_, context));
   } else if (button == "btnFactorySetting") {
-    if (!AskQuestion(restoreQuestion_)) {
+    if (!WarningQuestion(restoreQuestion_)) {
       close();
       return;
     }
     send(FactorySettingCommand(printer, lists_, context));
   } else if (button == "btnPrinterInformation") {
     if (state.ProtocolCode == 0) {
-      Prompt().Error(LookupText("_MSG_Title_Error"), LookupText("_Err_ProtocolFunction"));
+      ErrorBox(LookupText("_Err_ProtocolFunction"));
       close();
       return;
     }
@@ -402,7 +391,7 @@ void T_frmMain_Label::btnParameterSettingClick() {
     static const char* const kWords[] = {"ESC", "TSPL", "STAR", "CPCL", "ZPL", "EPL"};
     const int code = state.ProtocolCode;
     const std::string word = (code >= 0 && code <= 5) ? kWords[code] : std::to_string(code);
-    InfoBox("Test - PrtDefName:" + state.PrinterDefName + ",PrtBasName:" + state.PrinterBasName +
+    InformationBox("Test - PrtDefName:" + state.PrinterDefName + ",PrtBasName:" + state.PrinterBasName +
             ",ProtocolType:" + std::to_string(code) + ",Desc:" + word);
   }
   ParameterFormQueries queries;
@@ -414,12 +403,12 @@ void T_frmMain_Label::btnParameterSettingClick() {
   const ParameterFormChoice choice = ChooseParameterForm(CurrentPrinter(), lists_, queries);
   if (IsDebugMode()) {
     if (choice.Row == 20) {
-      InfoBox("Other Prt...(...)");
+      InformationBox("Other Prt...(...)");
     } else {
       std::string text = LookupTableText("Lang_Pos_00010030_11");
       const auto at = text.find("{0}");
       if (at != std::string::npos) text.replace(at, 3, lists_.Catalog ? lists_.Catalog(choice.ListName) : "");
-      InfoBox(text);
+      InformationBox(text);
     }
   }
   auto it = services_.Forms.find(choice.FormName);
@@ -480,7 +469,7 @@ void T_frmMain_Label::btnMoreClick() { PMenuMore_->popup(QCursor::pos() + QPoint
 
 void T_frmMain_Label::mitemGetPrtBasNameClick() {
   if (!IsDebugMode()) return;
-  InfoBox("Test - PrtDefName:" + Module().PrinterDefName + ",PrtBasName:" + Module().PrinterBasName);
+  InformationBox("Test - PrtDefName:" + Module().PrinterDefName + ",PrtBasName:" + Module().PrinterBasName);
 }
 
 }  // namespace tarq

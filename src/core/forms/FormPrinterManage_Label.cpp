@@ -9,6 +9,7 @@
 
 #include "PortEnumeration.h"
 #include "LanguageFont.h"
+#include "MessageBoxes.h"
 #include "PrinterList.h"
 #include "Prompt.h"
 #include "Settings.h"
@@ -238,7 +239,7 @@ std::vector<std::string> T_frmPrinterManage_Label::EnumeratePorts(const std::str
     for (auto& port : ParallelPortNames()) all.push_back(std::move(port));
   }
   if (!error.empty()) {
-    Prompt().Error(LookupText("_MSG_Title_Error"), error);
+    ErrorBox(error);
   } else if (all.empty()) {
     Prompt().Information("", "no ports present !");
   }
@@ -339,7 +340,7 @@ void T_frmPrinterManage_Label::btnOKClick() {
     std::string text = LookupTableText("Lang_All_00010014_11");
     const auto at = text.find("{0}");
     if (at != std::string::npos) text.replace(at, 3, LookupTableText("Lang_All_00210372_11"));
-    Prompt().Information(LookupText("_MSG_Title_Message"), text);
+    InformationBox(text);
     return;
   }
   const std::string kind = S(cmbPortType_->currentText());
@@ -357,7 +358,7 @@ void T_frmPrinterManage_Label::btnOKClick() {
   const bool written = modify_ ? ReplacePrinterRecord(static_cast<size_t>(index_), record)
                                : AppendPrinterRecord(record);
   if (!written) {
-    Prompt().Error(LookupText("_MSG_Title_Error"), PrinterListPath());
+    ErrorBox(PrinterListPath());
     return;
   }
   saved_ = true;
@@ -370,16 +371,14 @@ void T_frmPrinterManage_Label::btnConnectTestClick() {
   if (portString == "Invalid") Prompt().Information("", "(ERRNO:20201225_130501)");
   const int created = services_.CreateLibraryPrinter ? services_.CreateLibraryPrinter("M30") : 0;
   if (created != 0) {
-    Prompt().Error(LookupText("_MSG_Title_Error"),
-                   LookupText("_Err_CreatePrinter") + ":" + std::to_string(created));
+    ErrorBoxWithCode("_Err_CreatePrinter", created);
     return;
   }
   const int opened = services_.OpenTspl ? services_.OpenTspl(portString) : -6;
   if (opened != 0) {
-    Prompt().Error(LookupText("_MSG_Title_Error"),
-                   LookupText("_Err_OpenPort") + ":" + std::to_string(opened));
+    ErrorBoxWithCode("_Err_OpenPort", opened);
   } else {
-    Prompt().Information(LookupText("_MSG_Title_Message"), LookupText("_ConnectOK"));
+    InformationBox(LookupText("_ConnectOK"));
   }
   if (services_.CloseTspl) services_.CloseTspl(portString);
 }

@@ -33,8 +33,9 @@ struct MainWindowServices {
                               const std::string& testIdentity)>
       ResolveNames;
   // Prepares the connection for the selection: library printer, device object for the current
-  // command family with the names and the port string. Returns the library creation result.
-  std::function<int(const std::string& portKind, const std::string& portString)> PrepareConnection;
+  // command family with the names and the port string. A failed library creation is reported
+  // by the connection itself ("_Err_CreatePrinter" with its code).
+  std::function<void(const std::string& portKind, const std::string& portString)> PrepareConnection;
   // The identity pre-check of a function button: nullopt when it passed, else the message (may
   // be empty) that stops the function.
   std::function<std::optional<std::string>()> IdentityPreCheck;

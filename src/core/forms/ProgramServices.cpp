@@ -122,7 +122,6 @@ MainWindowServices ProgramMainWindowServices() {
   };
   s.PrepareConnection = [](const std::string& kind, const std::string& portString) {
     SelectConnection(kind, portString);
-    return CreateTspl("M30");
   };
   s.IdentityPreCheck = []() -> std::optional<std::string> {
     const IdentityCheckResult check = CheckUsbIdentity(Module().PrinterDefName, ProgramIdentityRules());
