@@ -128,8 +128,8 @@ std::vector<ModelProfile> BuildTable() {
                .versionText = "2.2.0", .productionDate = "20240901", .journey = 10});
   // Further block-layout variants, one per parameter form of the four layouts.
   t.push_back({.name = "M01D", .formFamily = "M01_Deruvuz", .family = 1, .ppl = "tsc",
-               .style = SettingsStyle::Block, .blockLayout = "M01", .versionBytes = V({1, 0, 5}),
-               .versionText = "1.0.5", .productionDate = "20230415", .journey = 640});
+               .style = SettingsStyle::Block, .blockLayout = "M01", .versionBytes = V({0, 9, 5}),
+               .versionText = "0.9.5", .productionDate = "20230415", .journey = 640});
   t.push_back({.name = "M02D", .formFamily = "M02_Deruvuz", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({1, 0, 0}),
                .versionText = "1.0.0", .productionDate = "20230416", .journey = 641});

@@ -1,92 +1,13 @@
 // The desktop program's main window with its real modules (catalog, language, device) against
 // the printer emulator on 127.0.0.1: the bytes the emulator received are the assertion.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTreeWidget>
 
-#include "Emulator.h"
-#include "FormMain_Label.h"
-#include "ProgramServices.h"
-#include "Prompt.h"
-#include "StartUp.h"
-#include "TempProgramFolder.h"
-#include "WaitClock.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
+#include "ProgramEmulatorFixture.h"
 
 namespace tarq {
 namespace {
 
-using test::TempProgramFolder;
-
-class MainWindowEmulatorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // The shipped configuration files, as the program folder holds them.
-    std::filesystem::copy(std::string(TARQ_SOURCE_DIR) + "/files", folder_.Files(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    prompt_ = std::make_shared<RecordingPrompt>();
-    SetPrompt(prompt_);
-    ResetStartUpHooks();
-    ResetPortLayer();
-  }
-
-  void TearDown() override {
-    window_.reset();
-    RunAfterMessageLoop();
-    ResetPortLayer();
-    ResetStartUpHooks();
-    SetPrompt(nullptr);
-    if (emulator_) emulator_->Stop();
-  }
-
-  void StartEmulator(const std::string& model) {
-    emu::EmulatorOptions options;
-    options.port = 0;
-    options.model = model;
-    emulator_ = std::make_unique<emu::Emulator>(options);
-    std::string error;
-    ASSERT_TRUE(emulator_->Start(&error)) << error;
-  }
-
-  std::string Address() const { return "NET,127.0.0.1:" + std::to_string(emulator_->Port()); }
-
-  void StartProgram(const std::string& printerList) {
-    TempProgramFolder::Write(folder_.Files() + "PrinterList.txt", printerList);
-    const std::vector<std::string> args = {"tarq-utility", "-EN"};
-    InstallProgramModules();
-    InitialiseGlobalUnit();
-    RunStartUpBeforeWindows(args);
-    window_ = std::make_unique<T_frmMain_Label>(args, ProgramMainWindowServices());
-    window_->show();
-    QApplication::processEvents();
-  }
-
-  QPushButton* Button(const char* name) {
-    auto* button = window_->findChild<QPushButton*>(name);
-    EXPECT_NE(button, nullptr) << name;
-    return button;
-  }
-
-  // The commands of a kind the emulator received, as hex (waiting a bounded time for the first).
-  std::vector<std::string> Received(const std::string& kind) const {
-    emulator_->WaitForCommand(kind);
-    std::vector<std::string> hex;
-    for (const auto& entry : emulator_->JournalEntries()) {
-      if (entry.kind == kind) hex.push_back(entry.hex);
-    }
-    return hex;
-  }
-
-  TempProgramFolder folder_;
-  std::shared_ptr<RecordingPrompt> prompt_;
-  std::unique_ptr<emu::Emulator> emulator_;
-  std::unique_ptr<T_frmMain_Label> window_;
-};
+class MainWindowEmulatorTest : public test::ProgramEmulatorFixture {};
 
 TEST_F(MainWindowEmulatorTest, LabelLearnReachesThePrinter) {
   StartEmulator("M02");

@@ -6,6 +6,7 @@
 #include "CatalogFiles.h"
 #include "CatalogStartUp.h"
 #include "LanguageStartUp.h"
+#include "ParaFormRegistry.h"
 #include "PortEnumeration.h"
 #include "PrinterSdk.h"
 #include "StartUp.h"
@@ -143,6 +144,7 @@ MainWindowServices ProgramMainWindowServices() {
   s.FirmwareAtLeast = [](std::string_view version) { return FirmwareAtLeast(std::string(version)); };
   s.CreateLibraryPrinter = [](const std::string& model) { return CreateTspl(model); };
   s.FirmwareModeUsbId = BN_DfuModeUsbId();
+  RegisterBlockParaForms(s.Forms);
   return s;
 }
 

@@ -1,0 +1,241 @@
+#include "BlockParaForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <stdexcept>
+
+#include "DebugLog.h"
+#include "EditRules.h"
+#include "LanguageFont.h"
+#include "MessageBoxes.h"
+#include "ParaFormTexts.h"
+#include "RadioGroup.h"
+#include "mdlReplies.h"
+
+namespace tarq {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+bool IsNumberEdit(const BlockField& field) {
+  return field.encoding == FieldEncoding::Number || field.encoding == FieldEncoding::Length;
+}
+
+std::optional<WholeRange> ExitRange(const BlockField& field) {
+  if (!field.range) return std::nullopt;
+  return WholeRange{static_cast<long long>(field.range->low),
+                    static_cast<long long>(field.range->high)};
+}
+
+QWidget* CreateControl(const BoundField& bound, QWidget* parent) {
+  const BlockField& field = bound.field;
+  const QString name = Q(std::string(field.control));
+  switch (KindOf(field)) {
+    case ControlKind::Combo: {
+      auto* combo = new QComboBox(parent);
+      combo->setObjectName(name);
+      for (const std::string& item : bound.items) combo->addItem(Q(item));
+      return combo;
+    }
+    case ControlKind::Radio: {
+      auto* group = new RadioGroup(name, parent);
+      QStringList items;
+      for (const std::string& item : bound.items) items << Q(item);
+      group->SetItems(items);
+      return group;
+    }
+    case ControlKind::Check: {
+      auto* check = new QCheckBox(parent);
+      check->setObjectName(name);
+      return check;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(parent);
+      edit->setObjectName(name);
+      if (field.maxChars > 0) edit->setMaxLength(static_cast<int>(field.maxChars));
+      if (IsNumberEdit(field)) {
+        InstallKeyFilter(edit, KeyFilter::Number);
+        InstallExitCorrection(edit, ExitRange(field));
+      }
+      return edit;
+    }
+  }
+  return nullptr;
+}
+
+void ShowValue(QWidget* control, const FieldValue& value) {
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    combo->setCurrentIndex(value.index);
+  } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
+    group->SetItemIndex(value.index);
+  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    check->setChecked(value.index == 1);
+  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    edit->setText(Q(value.text));
+  }
+}
+
+FieldValue ValueOf(QWidget* control) {
+  if (auto* combo = qobject_cast<QComboBox*>(control)) return FieldValue::Item(combo->currentIndex());
+  if (auto* group = qobject_cast<RadioGroup*>(control)) return FieldValue::Item(group->ItemIndex());
+  if (auto* check = qobject_cast<QCheckBox*>(control)) return FieldValue::Item(check->isChecked() ? 1 : 0);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    CorrectEditNow(edit);
+    return FieldValue::Edit(edit->text().toStdString());
+  }
+  return {};
+}
+
+}  // namespace
+
+BlockExchange DeviceBlockExchange() {
+  BlockExchange exchange;
+  exchange.Read = [](ParamBlock& block) { return ReadParameterBlock(block); };
+  exchange.Write = [](ParamBlock& block) { return WriteParameterBlock(block); };
+  return exchange;
+}
+
+TBlockParaForm::TBlockParaForm(std::string_view formName, ModelContext context,
+                               BlockExchange exchange, QWidget* parent)
+    : QDialog(parent),
+      name_(formName),
+      spec_(FindBlockForm(formName)),
+      context_(std::move(context)),
+      exchange_(std::move(exchange)) {
+  if (spec_ == nullptr) throw std::logic_error("no block form " + name_);
+  setObjectName(Q("T_frmParaSet_" + name_));
+  setWindowTitle(Q(ParaText("_ParaSet")));
+  btnSet_ = new QPushButton(Q(ParaText("_Set")), this);
+  btnSet_->setObjectName("btnSet");
+  btnClose_ = new QPushButton(Q(ParaText("_Close")), this);
+  btnClose_->setObjectName("btnClose");
+  connect(btnSet_, &QPushButton::clicked, this, &TBlockParaForm::btnSetClick);
+  connect(btnClose_, &QPushButton::clicked, this, &TBlockParaForm::btnCloseClick);
+  Timer1_ = new QTimer(this);
+  Timer1_->setObjectName("Timer1");
+  Timer1_->setInterval(100);
+  connect(Timer1_, &QTimer::timeout, this, &TBlockParaForm::Timer1Timer);
+}
+
+TBlockParaForm::~TBlockParaForm() = default;
+
+void TBlockParaForm::BuildControls(const std::string& speedModel, const FieldCondition& active) {
+  ItemEnvironment env;
+  env.text = [](std::string_view key) { return ParaText(key); };
+  ComboItems speeds;
+  FillSpeedList(speeds, speedModel, context_);
+  env.speeds = speeds.items;
+  // Every field gets its control; only the fields shown for this model are bound.
+  for (const BoundField& field : BindFormFields(*spec_, env)) {
+    controls_.emplace(std::string(field.field.control), CreateControl(field, this));
+  }
+  bound_ = BindFormFields(*spec_, env, active);
+}
+
+QWidget* TBlockParaForm::Control(std::string_view name) const {
+  auto it = controls_.find(name);
+  return it != controls_.end() ? it->second : nullptr;
+}
+
+bool TBlockParaForm::IsBound(std::string_view control) const {
+  for (const BoundField& field : bound_) {
+    if (field.field.control == control) return true;
+  }
+  return false;
+}
+
+QLabel* TBlockParaForm::NewLabel(const char* objectName, const std::string& text) {
+  auto* label = new QLabel(Q(text), this);
+  label->setObjectName(objectName);
+  return label;
+}
+
+void TBlockParaForm::SetCaption(QWidget* widget, const std::string& text) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(Q(text));
+  } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+    group->setTitle(Q(text));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(Q(text));
+  }
+}
+
+QHBoxLayout* TBlockParaForm::ButtonRow() {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(btnSet_);
+  row->addWidget(btnClose_);
+  return row;
+}
+
+void TBlockParaForm::FinishOpening() {
+  ApplyLanguageFont(this);
+  if (!context_.debugMode) adjustSize();
+}
+
+void TBlockParaForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  FormShow();
+}
+
+void TBlockParaForm::FormShow() {
+  buffer_.fill(0);
+  const std::string result = exchange_.Read ? exchange_.Read(buffer_) : std::string("");
+  if (result == kBlockReadOk) {
+    readOk_ = true;
+    SplitSetting();
+    AfterFill();
+    return;
+  }
+  readOk_ = false;
+  buffer_.fill(0);
+  btnSet_->setEnabled(false);
+  ErrorBox(result);
+  if (readFailure_ == ReadFailure::CloseByTimer) Timer1_->start();
+}
+
+void TBlockParaForm::SplitSetting() {
+  const std::vector<FieldValue> values = DecodeForm(bound_, buffer_);
+  for (std::size_t i = 0; i < bound_.size(); ++i) {
+    ShowValue(Control(bound_[i].field.control), values[i]);
+  }
+}
+
+void TBlockParaForm::ReplacePrintSetting() {
+  std::vector<FieldValue> values;
+  for (const BoundField& field : bound_) values.push_back(ValueOf(Control(field.field.control)));
+  for (const std::string& control : EncodeForm(bound_, values, buffer_)) {
+    WriteDebugLog("T_frmParaSet_" + name_ + ": " + control + " kept its stored bytes");
+  }
+}
+
+void TBlockParaForm::btnSetClick() {
+  if (!readOk_) return;  // the buffer holds nothing the printer sent
+  if (!CheckBeforeSet()) return;
+  ReplacePrintSetting();
+  const bool written = exchange_.Write && exchange_.Write(buffer_);
+  if (written) {
+    InformationBox(ParaText("_ParaSet_OK"));
+  } else {
+    ErrorBox(ParaText("_Err_ParaSet"));
+  }
+  done(written ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TBlockParaForm::btnCloseClick() { reject(); }
+
+void TBlockParaForm::Timer1Timer() {
+  Timer1_->stop();
+  reject();
+}
+
+}  // namespace tarq

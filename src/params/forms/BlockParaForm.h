@@ -1,0 +1,110 @@
+// The common life cycle of the parameter forms that exchange the 256-byte parameter block.
+//
+// A derived form names its block form (BlockForms.h), creates the controls with BuildControls,
+// places them, and sets its texts; the base does the rest the same way for every form: on the
+// first show it reads the block into a zero-filled buffer and fills the controls (SplitSetting);
+// Set stores every shown field into the buffer (ReplacePrintSetting), writes it and reports the
+// result; Close closes without writing. A failed read shows the returned error text and then
+// either closes the form through the close timer or keeps it open with Set disabled — a block
+// that was not read is never written.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BlockForms.h"
+#include "ParamVocabulary.h"
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace tarq {
+
+class RadioGroup;
+
+// How a form reads and writes the block: the device layer's ReadParameterBlock ("OK" or the
+// error text) and WriteParameterBlock.
+struct BlockExchange {
+  std::function<std::string(ParamBlock&)> Read;
+  std::function<bool(ParamBlock&)> Write;
+};
+BlockExchange DeviceBlockExchange();
+
+class TBlockParaForm : public QDialog {
+  Q_OBJECT
+ public:
+  // What the form does after a read failure.
+  enum class ReadFailure { CloseByTimer, DisableSet };
+
+  ~TBlockParaForm() override;
+
+  const ParamBlock& Buffer() const { return buffer_; }
+  bool BlockWasRead() const { return readOk_; }
+  const std::string& FormName() const { return name_; }
+
+  void btnSetClick();
+  void btnCloseClick();
+
+ protected:
+  TBlockParaForm(std::string_view formName, ModelContext context, BlockExchange exchange,
+                 QWidget* parent);
+
+  // Creates one control per field of the form (also the fields of rows the model does not show,
+  // so a row list can hold them) and binds the fields whose condition holds. speedModel is the
+  // name the speed list is built for.
+  void BuildControls(const std::string& speedModel, const FieldCondition& active);
+  QWidget* Control(std::string_view name) const;
+  template <class T>
+  T* ControlAs(std::string_view name) const {
+    return qobject_cast<T*>(Control(name));
+  }
+  bool IsBound(std::string_view control) const;
+
+  // A label with its object name and text.
+  QLabel* NewLabel(const char* objectName, const std::string& text);
+  // The caption of a label, group box or radio group.
+  static void SetCaption(QWidget* widget, const std::string& text);
+  // Set and Close side by side.
+  QHBoxLayout* ButtonRow();
+
+  // After the texts: the language font, and the size unless in debug mode.
+  void FinishOpening();
+
+  virtual void AfterFill() {}
+  virtual bool CheckBeforeSet() { return true; }
+
+  const ModelContext& Context() const { return context_; }
+  void SetReadFailure(ReadFailure failure) { readFailure_ = failure; }
+
+  QPushButton* btnSet_ = nullptr;
+  QPushButton* btnClose_ = nullptr;
+  QTimer* Timer1_ = nullptr;
+
+ private:
+  void showEvent(QShowEvent* event) override;
+  void FormShow();
+  void SplitSetting();
+  void ReplacePrintSetting();
+  void Timer1Timer();
+
+  std::string name_;
+  const BlockFormSpec* spec_;
+  ModelContext context_;
+  BlockExchange exchange_;
+  std::vector<BoundField> bound_;
+  std::map<std::string, QWidget*, std::less<>> controls_;
+  ParamBlock buffer_{};
+  bool shown_ = false;
+  bool readOk_ = false;
+  ReadFailure readFailure_ = ReadFailure::CloseByTimer;
+};
+
+}  // namespace tarq

@@ -1,0 +1,86 @@
+#include "ParaFormTexts.h"
+
+#include <array>
+#include <utility>
+
+#include "Settings.h"
+
+namespace tarq {
+
+namespace {
+
+// Default captions of the labels, groups and items the block forms look up.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 49> kDefaults = {{
+    {"FormParaSet_M01_lblBaudRate", "波特率："},
+    {"FormParaSet_M01_lblCodepage", "Codepage："},
+    {"FormParaSet_M01_lblDensity", "打印浓度："},
+    {"FormParaSet_M01_lblBuzzerSound", "蜂鸣器音量："},
+    {"FormParaSet_M01_lblBackLight", "背光亮度："},
+    {"FormParaSet_M01_lblSenserLoaction", "定位侦测："},
+    {"FormParaSet_M01_cmbSenserLoaction_Item1", "边穿透侦测"},
+    {"FormParaSet_M01_cmbSenserLoaction_Item2", "居中穿透侦测"},
+    {"FormParaSet_M01_lblPrintToStop", "打印停止定位："},
+    {"FormParaSet_M01_lblVOrigin", "垂直起始位置："},
+    {"FormParaSet_M01_lblHOrigin", "水平起始位置："},
+    {"FormParaSet_M01_lblStopPrint1", "Anti-adhesive paper time:"},
+    {"FormParaSet_M01_lblStopPrint2", "(0-255) mins"},
+    {"FormParaSet_M01_gpbReprintWhenError", "出错时重打"},
+    {"FormParaSet_M01_gpbPrintReprint", "是否打印重打提示信息"},
+    {"FormParaSet_M01_gpbPowerProtect", "电源保护"},
+    {"FormParaSet_M02_lblHeatAdj", "加热表微调："},
+    {"FormParaSet_M02_lblPrintSpeed", "打印速度："},
+    {"FormParaSet_M02_gpbDensity", "打印浓度(0：最淡)"},
+    {"FormParaSet_M02_lblDensity", "打印浓度："},
+    {"FormParaSet_M02_gpbPrintType", "打印方式"},
+    {"FormParaSet_M02_gpbEthernetSetting", "以太网设置"},
+    {"FormParaSet_M02_lblDHCP", "DHCP："},
+    {"FormParaSet_M02_cmbDHCP_Item1", "静态IP"},
+    {"FormParaSet_M02_cmbDHCP_Item2", "自动分配IP"},
+    {"FormParaSet_M02_lblIPAddress", "IP地址："},
+    {"FormParaSet_M02_lblSubnet", "子网掩码："},
+    {"FormParaSet_M02_lblDefautGateway", "默认网关："},
+    {"FormParaSet_M02_gpbReprintWhenError", "出错时重打"},
+    {"FormParaSet_M02_gpbSmallLabel", "支持小标签（标签高度 < 20毫米）"},
+    {"FormParaSet_M02_gpbAutoPosition", "开机标签自动定位"},
+    {"FormParaSet_M02_gpbOther", "其它"},
+    {"FormParaSet_M02_lblJudgePaperMode", "判断纸张类型："},
+    {"FormParaSet_M02_lblLabelMaxLength", "最大标签长度："},
+    {"FormParaSet_M02_lblCodepage", "Codepage："},
+    {"FormParaSet_M02_lblStopPrint1", "After stop print"},
+    {"FormParaSet_M02_lblStopPrint2", "(0-255) mins"},
+    {"FormParaSet_M50_gpbLanguage", "语言设置"},
+    {"FormParaSet_M13_lblDetectMode", "纸张类型："},
+    {"FormParaSet_M13_cmbDetectMode_Item1", "连续纸"},
+    {"FormParaSet_M13_cmbDetectMode_Item2", "间隙标签纸"},
+    {"FormParaSet_M13_cmbDetectMode_Item3", "黑标纸"},
+    {"FormParaSet_M17_lblBTNameLen", "(<=10个ASCII字符)"},
+    {"FormParaSet_M50_lblBTPWDLen", "(4个ASCII字符)"},
+    {"FormParaSet_M17_chkSimplePairing", "简单配对"},
+    {"_PrintType1", "热敏"},
+    {"_PrintType2", "碳带"},
+    {"_Disable", "禁用"},
+    {"_Enable", "启用"},
+}};
+
+}  // namespace
+
+std::string_view ParaDefaultCaption(std::string_view key) {
+  for (const auto& [k, text] : kDefaults) {
+    if (k == key) return text;
+  }
+  return {};
+}
+
+std::string ParaText(std::string_view key) {
+  std::string text = LookupText(key);
+  if (!text.empty()) return text;
+  const std::string_view fallback = ParaDefaultCaption(key);
+  return std::string(fallback.empty() ? key : fallback);
+}
+
+std::string ParaText(std::string_view key, std::string_view fallback) {
+  std::string text = LookupText(key);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+}  // namespace tarq

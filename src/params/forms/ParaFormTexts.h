@@ -1,0 +1,18 @@
+// The texts of the parameter forms: a language key's text in the current language, or the form's
+// default caption when the language file has none (and the key itself when there is no default
+// either, so a missing text is visible instead of an empty label).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarq {
+
+// The default caption of a parameter-form key; empty when it has none.
+std::string_view ParaDefaultCaption(std::string_view key);
+// LookupText(key), else the default caption, else the key.
+std::string ParaText(std::string_view key);
+// LookupText(key), else the given default.
+std::string ParaText(std::string_view key, std::string_view fallback);
+
+}  // namespace tarq
