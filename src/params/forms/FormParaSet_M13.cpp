@@ -74,6 +74,7 @@ QWidget* T_frmParaSet_M13::NewRow(const char* name, bool visible,
   line->setSpacing(3);
   for (QWidget* widget : widgets) line->addWidget(widget);
   line->addStretch(1);
+  if (auto* label = qobject_cast<QLabel*>(*widgets.begin())) rowLabels_.push_back(label);
   TObj_Ult_PrtPara* entry = rows_.Add();
   entry->Name = name;
   entry->Visible = visible;
@@ -151,6 +152,10 @@ void T_frmParaSet_M13::InitLanguage() {
 
 // The rows take their heights from their texts and font, so they are placed after both are set.
 void T_frmParaSet_M13::PlaceRows() {
+  // The rows' controls line up behind labels of one width.
+  int labelWidth = 0;
+  for (QLabel* label : rowLabels_) labelWidth = std::max(labelWidth, label->sizeHint().width());
+  for (QLabel* label : rowLabels_) label->setMinimumWidth(labelWidth);
   int width = 0;
   for (std::size_t i = 0; i < rows_.Count(); ++i) {
     QWidget* row = rowControls_[i]->Widget();

@@ -11,6 +11,7 @@
 #include "BlockParaForm.h"
 #include "LayoutRows.h"
 
+class QLabel;
 class QTabWidget;
 
 namespace tarq {
@@ -42,6 +43,7 @@ class T_frmParaSet_M13 : public TBlockParaForm {
   QTabWidget* PageControl1_ = nullptr;
   TObj_Ult_PrtParaManage rows_;
   std::vector<std::unique_ptr<WidgetRowControl>> rowControls_;
+  std::vector<QLabel*> rowLabels_;
 };
 
 }  // namespace tarq
