@@ -80,7 +80,11 @@ TEST_P(FixedCommandBranches, SendTheirCommand) {
     }
     return false;
   });
-  EXPECT_TRUE(seen) << c.kind << " " << expected;
+  std::string journal;
+  for (const auto& entry : emulator_->JournalEntries()) {
+    journal += "\n  " + entry.kind + " " + entry.key + " " + entry.hex;
+  }
+  EXPECT_TRUE(seen) << c.kind << " " << expected << "; received:" << journal;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,7 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         BranchCase{"KeyValueFactoryReset", "M08", "btnFactorySetting", true, "do", "factory_default"},
         // ESC printer of the M07 family: its own configuration page and reset bytes.
         BranchCase{"EscConfigPage", "M07", "btnPrintConfigInfo", false, "", "1d284102000001"},
-        BranchCase{"EscFactoryReset", "M07", "btnFactorySetting", true, "", "1b1b20"}),
+        BranchCase{"EscFactoryReset", "M07", "btnFactorySetting", true, "", "1b1b20"},
+        BranchCase{"EscModuleTest", "M07", "btnModelTest", false, "", "1256"},
+        // TSPL printer without a command of its own: the library's self-test call.
+        BranchCase{"TsplSelfTestCall", "M01", "btnPrintConfigInfo", false, "", "53454c46544553540d0a"},
+        // Front sensor learn: the learn bytes for an M13, the sensor value query otherwise.
+        BranchCase{"FrontLearnBytes", "M13", "btnFrontLearn", false, "front-learn",
+                   "5a5a5a46524f4e540d0a"},
+        BranchCase{"FrontLearnQuery", "M01P", "btnFrontLearn", false, "getval", "front_ad"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

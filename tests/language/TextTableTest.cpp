@@ -1,5 +1,7 @@
 #include "TextTable.h"
 
+#include "NumberedTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -116,6 +118,35 @@ TEST_F(TextTableLoad, MissingFileGivesAnEmptyTableWithoutError) {
   Module().LanguageId = "2052";
   LoadTextTable();
   EXPECT_EQ(LookupTableText("Lang_All_00210172_14"), "");
+}
+
+class NumberedTextsLoad : public test::LanguageFixture {};
+
+TEST_F(NumberedTextsLoad, ReadsTheTwentyFiveTextsOfTheCurrentLanguage) {
+  WriteLanguageFile(
+      "[2052]\nLang00010001=读取长度错误，最大%s\nLang00010014=RFID设置\nLang00010025=校准\n"
+      "Lang00010026=not one of them\n"
+      "[1033]\nLang00010014=RFID settings\n");
+  Module().LanguageId = "2052";
+  LoadNumberedTexts();
+  EXPECT_EQ(NumberedText(1), "读取长度错误，最大%s");
+  EXPECT_EQ(NumberedText(14), "RFID设置");
+  EXPECT_EQ(NumberedText(25), "校准");
+  EXPECT_EQ(NumberedText(2), "");   // not in the file
+  EXPECT_EQ(NumberedText(26), "");  // in the file, but not a numbered text
+  EXPECT_EQ(NumberedText(0), "");
+  EXPECT_EQ(NumberedText("Lang00010014"), "RFID设置");
+  EXPECT_EQ(NumberedText("LANG00010025"), "校准");
+  EXPECT_EQ(NumberedText("Lang00010026"), "");
+  EXPECT_EQ(NumberedText("Lang0001001"), "");
+  EXPECT_EQ(NumberedText("Lang000100x4"), "");
+  EXPECT_EQ(NumberedTextKey(7), "Lang00010007");
+
+  // Another language replaces every text, also with empty ones.
+  Module().LanguageId = "1033";
+  LoadNumberedTexts();
+  EXPECT_EQ(NumberedText(14), "RFID settings");
+  EXPECT_EQ(NumberedText(1), "");
 }
 
 }  // namespace

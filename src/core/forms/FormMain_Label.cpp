@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "LanguageFont.h"
+#include "NumberedTexts.h"
 #include "Roles.h"
 #include "SystemLanguage.h"
 #include "TextTable.h"
@@ -357,7 +358,6 @@ void T_frmMain_Label::LoadTexts() {
       {"Button4", "FormMain_Label_btnPrinterStatus"},
       {"btnCommandTest", "FormMain_Label_btnCommandTest"},
       {"btnAdvancedSettings", "Lang_All_00210172_14"},
-      {"btnRfidSet", "Lang00010014"},
       {"btnScanTest", "FormMain_Label_btnScanTest"},
   };
   for (const auto& [name, key] : keys) {
@@ -366,7 +366,10 @@ void T_frmMain_Label::LoadTexts() {
   }
   btnDFU_->setText(text("FormMain_Label_btnDFU"));
   btnQuit_->setText(text("FormMain_Label_btnQuit"));
-  btnDFU2_->setText(text("Lang00010024"));
+  // The numbered texts are read once here and kept for the windows that show them.
+  LoadNumberedTexts();
+  functionButtons_.at("btnRfidSet")->setText(Q(NumberedText(14)));
+  btnDFU2_->setText(Q(NumberedText(24)));
   sbtnFunction_->setText(text("FormMain_Label_gpbFunction"));
   sbtnSysPara_->setText(Q(TableText("Lang_All_00210073_11")));
   const std::string toolLang = TableText("Lang_All_00210180_12");
