@@ -167,6 +167,12 @@ void TBlockParaForm::SetCaption(QWidget* widget, const std::string& text) {
   }
 }
 
+void TBlockParaForm::SetCaptions(std::span<const ControlCaption> captions) {
+  for (const ControlCaption& caption : captions) {
+    if (auto* widget = findChild<QWidget*>(caption.object)) SetCaption(widget, ParaText(caption.key));
+  }
+}
+
 QHBoxLayout* TBlockParaForm::ButtonRow() {
   auto* row = new QHBoxLayout;
   row->addStretch(1);

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ class QTimer;
 namespace tarq {
 
 class RadioGroup;
+
+// A label's, group box's, radio group's or check box's caption: its object name and the
+// language key of its text.
+struct ControlCaption {
+  const char* object;
+  const char* key;
+};
 
 // How a form reads and writes the block: the device layer's ReadParameterBlock ("OK" or the
 // error text) and WriteParameterBlock.
@@ -72,6 +80,8 @@ class TBlockParaForm : public QDialog {
   QLabel* NewLabel(const char* objectName, const std::string& text);
   // The caption of a label, group box or radio group.
   static void SetCaption(QWidget* widget, const std::string& text);
+  // Sets the caption of every listed control the form has to the text of its key.
+  void SetCaptions(std::span<const ControlCaption> captions);
   // Set and Close side by side.
   QHBoxLayout* ButtonRow();
 

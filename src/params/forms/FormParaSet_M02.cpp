@@ -19,11 +19,7 @@ constexpr const char* kAddressRows[3][2] = {
     {"lblIPAddress", "txtIP"}, {"lblSubnet", "txtSubnet"}, {"lblDefautGateway", "txtGateway"}};
 
 // Label and group captions: object name → language key.
-struct Caption {
-  const char* object;
-  const char* key;
-};
-constexpr Caption kCaptions[] = {
+constexpr ControlCaption kCaptions[] = {
     {"gpbDensity", "FormParaSet_M02_gpbDensity"},
     {"lblDensity", "FormParaSet_M02_lblDensity"},
     {"gpbPrintType", "FormParaSet_M02_gpbPrintType"},
@@ -135,9 +131,7 @@ void TM02FamilyForm::Arrange() {
 void TM02FamilyForm::InitLanguage(std::string_view stopPrint1Default,
                                   std::string_view stopPrint2Default,
                                   std::string_view stopPrint2Fixed) {
-  for (const Caption& caption : kCaptions) {
-    if (QWidget* widget = findChild<QWidget*>(caption.object)) SetCaption(widget, ParaText(caption.key));
-  }
+  SetCaptions(kCaptions);
   SetCaption(findChild<QLabel*>("lblStopPrint1"),
              ParaText("FormParaSet_M02_lblStopPrint1", stopPrint1Default));
   SetCaption(findChild<QLabel*>("lblStopPrint2"),

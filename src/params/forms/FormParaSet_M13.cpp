@@ -23,11 +23,7 @@ namespace {
 constexpr int kRowLeft = 8;
 constexpr int kFirstRowTop = 8;
 
-struct Caption {
-  const char* object;
-  const char* key;
-};
-constexpr Caption kCaptions[] = {
+constexpr ControlCaption kCaptions[] = {
     {"gpbBTSet", "_BTSet"},
     {"lblBTName", "_BTName"},
     {"lblBTNameLen", "FormParaSet_M17_lblBTNameLen"},
@@ -145,9 +141,7 @@ void T_frmParaSet_M13::InitLanguage() {
   const QString caption = QString::fromStdString(ParaText("_ParaSet"));
   PageControl1_->setTabText(0, caption);
   PageControl1_->setTabText(1, caption);
-  for (const Caption& c : kCaptions) {
-    if (QWidget* widget = findChild<QWidget*>(c.object)) SetCaption(widget, ParaText(c.key));
-  }
+  SetCaptions(kCaptions);
 }
 
 // The rows take their heights from their texts and font, so they are placed after both are set.
