@@ -194,6 +194,7 @@ void TBlockParaForm::showEvent(QShowEvent* event) {
 }
 
 void TBlockParaForm::FormShow() {
+  BeforeRead();
   buffer_.fill(0);
   const std::string result = exchange_.Read ? exchange_.Read(buffer_) : std::string("");
   if (result == kBlockReadOk) {
@@ -230,6 +231,7 @@ void TBlockParaForm::btnSetClick() {
   ReplacePrintSetting();
   const bool written = exchange_.Write && exchange_.Write(buffer_);
   if (written) {
+    AfterWrite();
     InformationBox(ParaText("_ParaSet_OK"));
   } else {
     ErrorBox(ParaText("_Err_ParaSet"));

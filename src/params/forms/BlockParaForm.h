@@ -88,8 +88,13 @@ class TBlockParaForm : public QDialog {
   // After the texts: the language font, and the size unless in debug mode.
   void FinishOpening();
 
+  // Hooks of the life cycle, in order: before the block is read (on the first show), after the
+  // controls were filled, before Set stores anything (false stops the Set; the form stays
+  // open), and after a successful write, before the success box.
+  virtual void BeforeRead() {}
   virtual void AfterFill() {}
   virtual bool CheckBeforeSet() { return true; }
+  virtual void AfterWrite() {}
 
   const ModelContext& Context() const { return context_; }
   void SetReadFailure(ReadFailure failure) { readFailure_ = failure; }
