@@ -271,10 +271,24 @@ class ParamsRunner {
     fields_ = BindFormFields(*form_, env, BlockFormConditions(form_->name, context_));
   }
 
+  // The condition under which the form shows a field, as a note; empty for fields always shown.
+  std::string_view ConditionNote(const BlockField& field) const {
+    for (const FormFieldUse& use : form_->fields) {
+      if (use.id != field.id || use.condition.empty()) continue;
+      if (use.condition == kWhenBluetooth) return " (Bluetooth models only)";
+      if (use.condition == kWhenProtocolFeature) {
+        return " (only when the command library allows choosing the command language)";
+      }
+      return " (not for the models whose form hides this row)";
+    }
+    return {};
+  }
+
   int Fields() {
     Bind();
     for (const BoundField& bound : fields_) {
-      out_ << FieldSettingName(bound.field) << "\t" << AllowedValues(bound) << "\n";
+      out_ << FieldSettingName(bound.field) << "\t" << AllowedValues(bound)
+           << ConditionNote(bound.field) << "\n";
     }
     return kOk;
   }
