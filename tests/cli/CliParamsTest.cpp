@@ -203,7 +203,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {60, 1}, {78, 2}, {58, 2}, {14, 0}, {12, 0}, {82, 1}, {76, 0}, {80, 1}, {8, 0}},
                 "BTName=Shop\nBTPWD=4321\nSimplePairing=0\nDensity=1\nHeatAdj=10\n"
                 "DetectMode=Gap labels\nPrintSpeed=2\nCodepage=PC850(Multilingual)\nVOrigin=0\n"
-                "HOrigin=0\nStopPrint=1\nReprintWhenError=0\nPrintToStop=0\n"}),
+                "HOrigin=0\nStopPrint=1\nReprintWhenError=0\nPrintToStop=0\n"},
+        // The M06 form names the address modes with language texts (item 0 static).
+        GetCase{"M06AddressMode",
+                "M50",
+                {"--model", "M06"},
+                {{84, 1}, {4, 3}, {105, 2}, {107, 1}, {56, 2}, {34, 15}, {130, 0xFB}, {131, 255}},
+                "BaudRate=57600\nParity=EVEN\nStopBits=2\nInternationalCharacter=Germany\n"
+                "Codepage=Default\nReprintWhenError=1\nPrintReprint=1\nDensity=15\n"
+                "DHCP=Automatic address (DHCP)\nIP1=192\nIP2=168\nIP3=1\nIP4=100\n"
+                "Subnet1=255\nSubnet2=255\nSubnet3=255\nSubnet4=0\nGateway1=192\n"
+                "Gateway2=168\nGateway3=1\nGateway4=1\nSmallLabel=0\nAutoPosition=1\n"
+                "LabelMaxLength=300\nMarkMaxLength=300\nLabelMinLength=10\n"
+                "JudgePaperMode=Label paper (gap)\nStopPrint=30\nHeatAdj=-5\nPrintSpeed=2\n"}),
     [](const ::testing::TestParamInfo<GetCase>& info) { return std::string(info.param.name); });
 
 // The density item list of the base M01 form has an empty sixth item; the form name may carry
