@@ -147,6 +147,7 @@ struct GetCase {
   ByteEdits bytes;
   const char* printed;
 };
+void PrintTo(const GetCase& c, std::ostream* os) { *os << c.name; }
 
 class CliParamsGetTest : public CliParamsTest, public ::testing::WithParamInterface<GetCase> {};
 
@@ -239,6 +240,7 @@ struct DispatchCase {
   std::vector<std::string> shown;
   std::vector<std::string> notShown;
 };
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
 class CliParamsDispatchTest : public CliParamsTest,
                               public ::testing::WithParamInterface<DispatchCase> {};
@@ -283,6 +285,7 @@ struct FormProfile {
   const char* form;
   const char* emulatorModel;
 };
+void PrintTo(const FormProfile& c, std::ostream* os) { *os << c.form; }
 
 class CliParamsEveryFormTest : public CliParamsTest,
                                public ::testing::WithParamInterface<FormProfile> {};
@@ -328,6 +331,7 @@ struct OtherFormCase {
   const char* form;
   const char* says;
 };
+void PrintTo(const OtherFormCase& c, std::ostream* os) { *os << c.form; }
 
 class CliParamsOtherFormTest : public CliParamsTest,
                                public ::testing::WithParamInterface<OtherFormCase> {};
@@ -376,6 +380,7 @@ struct SetCase {
   ByteEdits expected;  // on the block as it was read
   const char* printed;
 };
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 
 class CliParamsSetTest : public CliParamsTest, public ::testing::WithParamInterface<SetCase> {};
 
@@ -487,6 +492,7 @@ struct RefusalCase {
   const char* says;
   bool blockRead;  // whether the block was read before the refusal
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class CliParamsRefusalTest : public CliParamsTest,
                              public ::testing::WithParamInterface<RefusalCase> {};
@@ -546,6 +552,7 @@ struct ReadFailureCase {
   const char* fault;  // emulator fault rule, or "" for a wrong marker
   const char* says;
 };
+void PrintTo(const ReadFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class CliParamsReadFailureTest : public CliParamsTest,
                                  public ::testing::WithParamInterface<ReadFailureCase> {};
