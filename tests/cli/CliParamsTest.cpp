@@ -120,6 +120,10 @@ class CliParamsTest : public ::testing::Test {
     for (const auto& entry : emulator_->JournalEntries()) n += entry.kind == kind ? 1 : 0;
     return n;
   }
+  // No block write reaches the printer, also none still on its way (bounded wait).
+  bool NoBlockWriteArrives() const {
+    return !emulator_->WaitForCommand("block-write", "", 300).has_value();
+  }
   // Every entry that carried bytes from the program.
   std::size_t Received() const {
     std::size_t n = 0;
@@ -358,8 +362,8 @@ TEST_F(CliParamsTest, ModelWhoseFormKeepsNamedParametersIsRefusedWithoutBlockExc
   const CliRun run = RunOnEmulator({"--model", "M08", "params", "set", "Density=3"});
   EXPECT_EQ(run.code, cli::kExitUsage);
   EXPECT_TRUE(Contains(run.err, "M08")) << run.err;
+  EXPECT_TRUE(NoBlockWriteArrives());
   EXPECT_EQ(Count("block-read"), 0u);
-  EXPECT_EQ(Count("block-write"), 0u);
 }
 
 TEST_F(CliParamsTest, GetNeedsAModelOrAForm) {
@@ -505,8 +509,8 @@ TEST_P(CliParamsRefusalTest, RefusesWithUsageAndWritesNothing) {
   EXPECT_EQ(run.code, cli::kExitUsage);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
+  EXPECT_TRUE(NoBlockWriteArrives());
   EXPECT_EQ(Count("block-read"), c.blockRead ? 1u : 0u);
-  EXPECT_EQ(Count("block-write"), 0u);
   EXPECT_EQ(StoredBlock(), before);
 }
 
@@ -576,7 +580,7 @@ TEST_P(CliParamsReadFailureTest, SetFailsWithTheReadErrorAndWritesNothing) {
     EXPECT_EQ(run.out, "") << action;
     EXPECT_TRUE(Contains(run.err, c.says)) << action << ": " << run.err;
   }
-  EXPECT_EQ(Count("block-write"), 0u);
+  EXPECT_TRUE(NoBlockWriteArrives());
   EXPECT_EQ(StoredBlock(), before);
 }
 
@@ -642,6 +646,8 @@ TEST_F(CliParamsLanguageTest, StoredInterfaceLanguageNamesTheItems) {
   run = RunOnEmulator({"--model", "M04", "params", "set", "DHCP=静态IP", "IP1=10"}, false);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, "DHCP=静态IP\nIP1=10\n");
+  // The write may still be on its way to the emulator when the command returns.
+  ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   const std::string block = StoredBlock();
   EXPECT_EQ(block[84], 0);
   EXPECT_EQ(block[88], 10);
