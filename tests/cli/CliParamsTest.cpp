@@ -243,6 +243,7 @@ struct DispatchCase {
   std::vector<std::string> selection;
   std::vector<std::string> shown;
   std::vector<std::string> notShown;
+  const char* fault = "";  // emulator fault rule
 };
 void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
@@ -252,6 +253,7 @@ class CliParamsDispatchTest : public CliParamsTest,
 TEST_P(CliParamsDispatchTest, ChoosesTheFormTheParameterButtonOpens) {
   const DispatchCase& c = GetParam();
   StartEmulator(c.emulatorModel);
+  if (*c.fault) emulator_->AddFault(*emu::ParseFault(c.fault));
   const CliRun run = RunOnEmulator(With(c.selection, {"params", "get"}));
   ASSERT_EQ(run.code, 0) << run.err;
   for (const std::string& name : c.shown) {
@@ -271,6 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Firmware 1.0.0 is older: the M02_Deruvuz form, with heat and speed, no label length.
         DispatchCase{"M04OldFirmware", "M02D", {"--model", "M04"}, {"HeatAdj", "PrintSpeed", "DHCP"},
                      {"LabelMaxLength"}},
+        // M01 family: firmware 1.0.2 is at least 1.0.0, the base form; a printer that does
+        // not answer the version query counts as older firmware: the M01_Deruvuz form.
+        DispatchCase{"M01NewFirmware", "M01", {"--model", "M01"}, {"Density", "SenserLoaction"},
+                     {"PowerProtect", "HeatAdj"}},
+        DispatchCase{"M01NoVersionAnswer", "M01", {"--model", "M01"},
+                     {"PowerProtect", "HeatAdj", "PrintSpeed"}, {}, "no-reply@version"},
         // --form wins over the model's own form.
         DispatchCase{"FormOverModel", "M02", {"--model", "M04", "--form", "M02_Deruvuz"},
                      {"HeatAdj", "PrintSpeed"}, {"LabelMaxLength"}},
