@@ -75,6 +75,13 @@ class PrinterEngine {
   // Test and set-up helpers.
   void SetValue(const std::string& key, const std::string& value) { values_[key] = value; }
   void SetStatusBytes(uint8_t byte17, uint8_t byte18) { status17_ = byte17; status18_ = byte18; }
+  // Stores the parameter block exactly as given (no marker or checksum check; a block-read
+  // reply still carries a fresh checksum), so a test can give the printer any settings, also a
+  // block with a wrong marker.
+  void SetBlock(const Bytes& block) {
+    block_ = block;
+    dirty_ = true;
+  }
 
   // The state as text lines and back (the --state file).
   std::string SaveState() const;

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "CliParams.h"
 
 #include <CLI/CLI.hpp>
 
@@ -68,6 +69,7 @@ struct Request {
   std::optional<std::string> text, byte, word, sword;  // setkey values
   std::optional<std::string> hex, rawText;              // send
   std::string readCount;                                // send --read
+  ParamsRequest params;                                 // params get / set / fields
 };
 
 // A command line that names something impossible (exit 2).
@@ -154,6 +156,9 @@ class Runner {
     Validate(command);  // before any port is touched
     PrepareModule();
     Connect();
+    if (command == "params") {
+      return RunParams(r_.params, {r_.model, r_.port, [this] { return SettleFamily(); }}, out_, err_);
+    }
     if (command == "version") return Version();
     if (command == "detect") return Detect();
     if (!SettleFamily()) return kExitFailed;
@@ -542,6 +547,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   send->add_option("--read", r.readCount, "read up to N reply bytes and print them in hex");
   app.add_subcommand("version", "print the firmware version as \"V a.b.c\"");
   app.add_subcommand("ports", "list serial, parallel and USB ports and USB identities");
+  AddParamsCommand(app, r.params);
 
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -19,15 +19,23 @@ const Items kDhcpStaticAuto = {"FormParaSet_M02_cmbDHCP_Item1", "FormParaSet_M02
 constexpr FieldRange kLength500{0, 500};
 constexpr FieldRange kLength38To400{38, 400};
 
-FormFieldUse Use(std::string_view id) { return FormFieldUse{id, std::nullopt, std::nullopt, false, {}}; }
+FormFieldUse Use(std::string_view id) {
+  return FormFieldUse{id, std::nullopt, std::nullopt, false, {}, std::nullopt};
+}
 FormFieldUse UseItems(std::string_view id, const Items& items) {
-  return FormFieldUse{id, items, std::nullopt, false, {}};
+  return FormFieldUse{id, items, std::nullopt, false, {}, std::nullopt};
+}
+// Items that are language keys where the layout's own items are fixed texts.
+FormFieldUse UseKeys(std::string_view id, const Items& keys) {
+  FormFieldUse use = UseItems(id, keys);
+  use.source = ItemSource::LanguageKeys;
+  return use;
 }
 FormFieldUse UseRange(std::string_view id, FieldRange range) {
-  return FormFieldUse{id, std::nullopt, range, false, {}};
+  return FormFieldUse{id, std::nullopt, range, false, {}, std::nullopt};
 }
 FormFieldUse When(std::string_view id, std::string_view condition) {
-  return FormFieldUse{id, std::nullopt, std::nullopt, false, condition};
+  return FormFieldUse{id, std::nullopt, std::nullopt, false, condition, std::nullopt};
 }
 
 std::vector<FormFieldUse> Address() {
@@ -101,10 +109,11 @@ std::vector<BlockFormSpec> Build() {
                          {Use("JudgePaperMode"), Use("StopPrint")}, heatSpeed})});
   forms.push_back({"M06", BlockLayout::M50,
                    Join({serial, language, reprints,
-                         {Use("Density"), UseItems("DHCP", kDhcpStaticAuto)}, Address(), tail,
+                         {Use("Density"), UseKeys("DHCP", kDhcpStaticAuto)}, Address(), tail,
                          {UseRange("LabelMaxLength", kLength38To400),
                           UseRange("MarkMaxLength", kLength38To400),
-                          FormFieldUse{"LabelMinLength", std::nullopt, std::nullopt, true, {}},
+                          FormFieldUse{"LabelMinLength", std::nullopt, std::nullopt, true, {},
+                                       std::nullopt},
                           Use("JudgePaperMode"), Use("StopPrint")},
                          heatSpeed})});
   forms.push_back({"M15", BlockLayout::M50,
@@ -176,6 +185,7 @@ std::vector<BlockField> FormFields(const BlockFormSpec& form, const FieldConditi
     if (base == nullptr) continue;  // a table error; BlockFormsTest checks every id resolves
     BlockField field = *base;
     if (use.items) field.items = *use.items;
+    if (use.source) field.source = *use.source;
     if (use.range) field.range = use.range;
     if (use.noRange) field.range.reset();
     fields.push_back(std::move(field));

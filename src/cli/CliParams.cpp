@@ -1,0 +1,447 @@
+#include "CliParams.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
+#include "BlockFormRules.h"
+#include "BlockForms.h"
+#include "BlockSettings.h"
+#include "BuiltInGroups.h"
+#include "BuiltInNames.h"
+#include "CatalogFiles.h"
+#include "CommandLibrary.h"
+#include "DeviceErrors.h"
+#include "FieldRules.h"
+#include "FunctionDispatch.h"
+#include "IniFile.h"
+#include "LanguageRules.h"
+#include "ParamVocabulary.h"
+#include "PlatformPaths.h"
+#include "Roles.h"
+#include "Settings.h"
+#include "SystemLanguage.h"
+#include "TextFile.h"
+#include "mdlCommands.h"
+#include "mdlDevBasePrt.h"
+#include "mdlGlobalVar.h"
+#include "mdlReplies.h"
+#include "mdlTarqVar.h"
+#include "mdlUsbIdentity.h"
+
+namespace tarq::cli {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr std::string_view kFormPrefix = "T_frmParaSet_";
+
+// Parameter forms that keep their settings elsewhere than in the parameter block.
+struct OtherForm {
+  std::string_view name;
+  std::string_view how;
+};
+constexpr OtherForm kOtherForms[] = {
+    {"M08", "named parameters (use getval / setval)"},
+    {"M09", "named parameters (use getval / setval)"},
+    {"M14", "numbered keys (use getkey / setkey)"},
+    {"M01P", "numbered keys (use getkey / setkey)"},
+};
+
+std::string WithoutPrefix(std::string_view name) {
+  if (name.substr(0, kFormPrefix.size()) == kFormPrefix) name.remove_prefix(kFormPrefix.size());
+  return std::string(name);
+}
+
+std::string BlockFormNames() {
+  std::string names;
+  for (const BlockFormSpec& form : BlockFormSpecs()) {
+    names += (names.empty() ? "" : ", ") + std::string(form.name);
+  }
+  return names;
+}
+
+// The form by name, or the reason (printed) why there is none: exit code 2 either way.
+const BlockFormSpec* BlockFormOrExplain(const std::string& name, std::ostream& err) {
+  if (const BlockFormSpec* form = FindBlockForm(name)) return form;
+  const std::string bare = WithoutPrefix(name);
+  for (const OtherForm& other : kOtherForms) {
+    if (bare == other.name) {
+      err << "error: the parameter form " << bare << " keeps its settings as " << other.how
+          << ", not in the parameter block; params works with the block forms only\n";
+      return nullptr;
+    }
+  }
+  err << "error: unknown parameter form " << name << " (block forms: " << BlockFormNames()
+      << ")\n";
+  return nullptr;
+}
+
+std::vector<std::string> ListedLanguages() {
+  std::vector<std::string> ids;
+  const std::string list = ReadCatalog(Module().LanguageFileName, "LanguageCollect", "List");
+  for (const std::string& part : SplitText(list, ",")) {
+    const std::string id(TrimBlanks(part));
+    if (!id.empty()) ids.push_back(id);
+  }
+  return ids;
+}
+
+bool Listed(const std::vector<std::string>& ids, std::string_view id) {
+  return !id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Installs, for one run, what the desktop program installs at start-up and the block forms rely
+// on: the built-in model groups, the catalog's rewriting of its lists and the language-file
+// rules. The command line installs none of them otherwise, so they are taken away again.
+class ParamsEnvironment {
+ public:
+  ParamsEnvironment() {
+    SetBuiltInGroupSource([](std::string_view name) { return ModelGroupText(name); });
+    SetCatalogFileRewrite(RewriteCatalogValue);
+    InstallLanguageFileRules();
+  }
+  ~ParamsEnvironment() {
+    SetBuiltInGroupSource({});
+    SetCatalogFileRewrite({});
+    SetLanguageFileRewrite({});
+  }
+  ParamsEnvironment(const ParamsEnvironment&) = delete;
+  ParamsEnvironment& operator=(const ParamsEnvironment&) = delete;
+};
+
+// Where a field's values may come from, as text for `params fields`.
+std::string AllowedValues(const BoundField& bound) {
+  const BlockField& field = bound.field;
+  switch (KindOf(field)) {
+    case ControlKind::Radio: {
+      std::string text = "0 or 1";
+      if (bound.items.size() == 2) {
+        text += " (0 = " + bound.items[0] + ", 1 = " + bound.items[1] + ")";
+      }
+      return text;
+    }
+    case ControlKind::Check:
+      return "0 or 1 (check box: 1 ticked)";
+    case ControlKind::Combo: {
+      const std::vector<std::string> shown = field.encoding == FieldEncoding::NamedNumber
+                                                 ? NameValueTexts(bound.items)
+                                                 : bound.items;
+      std::string text = "one of ";
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        text += (i == 0 ? "\"" : ", \"") + shown[i] + "\"";
+      }
+      return shown.empty() ? "no items for this model" : text;
+    }
+    case ControlKind::Edit:
+      break;
+  }
+  switch (field.encoding) {
+    case FieldEncoding::Number:
+    case FieldEncoding::Length: {
+      const double high = field.encoding == FieldEncoding::Length ? 65535 / 8 : 255;
+      const FieldRange range = field.range.value_or(FieldRange{0, high});
+      std::string text = "whole number " + std::to_string(static_cast<long long>(range.low)) +
+                         "-" + std::to_string(static_cast<long long>(range.high));
+      if (field.encoding == FieldEncoding::Length) text += " (mm)";
+      return text;
+    }
+    case FieldEncoding::Voltage:
+      return "decimal number 0-3.3 (volts)";
+    default: {
+      std::size_t limit = field.size;
+      if (field.maxChars != 0) limit = std::min(limit, field.maxChars);
+      return "text, at most " + std::to_string(limit) + " characters";
+    }
+  }
+}
+
+class ParamsRunner {
+ public:
+  ParamsRunner(const ParamsRequest& request, const ParamsSession& session, std::ostream& out,
+               std::ostream& err)
+      : r_(request), s_(session), out_(out), err_(err) {}
+
+  int Run() {
+    if (r_.action == "fields") {
+      if (r_.form.empty()) return Usage("params fields needs --form");
+    } else if (r_.form.empty() && s_.model.empty()) {
+      return Usage("params " + r_.action + " needs --model or --form");
+    }
+    if (r_.action == "set") {
+      if (r_.assignments.empty()) return Usage("params set needs at least one Name=Value");
+      for (const std::string& assignment : r_.assignments) {
+        const std::size_t eq = assignment.find('=');
+        if (eq == std::string::npos || eq == 0) {
+          return Usage("expected Name=Value: " + assignment);
+        }
+      }
+    }
+    // A form named on the command line is checked before the printer is asked anything.
+    if (!r_.form.empty()) {
+      form_ = BlockFormOrExplain(r_.form, err_);
+      if (form_ == nullptr) return kUsage;
+    }
+
+    ParamsEnvironment environment;
+    const std::vector<std::string> languages = ListedLanguages();
+    if (!r_.language.empty() && !Listed(languages, r_.language)) {
+      std::string listed;
+      for (const std::string& id : languages) listed += (listed.empty() ? "" : ", ") + id;
+      return Usage("--lang " + r_.language + " is not in the language file (" + listed + ")");
+    }
+    Module().LanguageId = ParamsLanguageId(r_.language);
+    PrepareModelContext();
+
+    if (r_.action == "fields") return Fields();
+
+    if (s_.settleFamily && !s_.settleFamily()) return kFailed;
+    if (form_ == nullptr) {
+      const std::string chosen = DispatchForm();
+      form_ = BlockFormOrExplain(chosen, err_);
+      if (form_ == nullptr) return kUsage;
+    }
+    Bind();
+
+    ParameterBlock block{};
+    const std::string read = ReadParameterBlock(block);
+    if (read != kBlockReadOk) return ExchangeFailure(read);
+    if (r_.action == "get") return Get(block);
+    return Set(block);
+  }
+
+ private:
+  int Usage(const std::string& text) {
+    err_ << "error: " << text << "\n";
+    return kUsage;
+  }
+
+  int ExchangeFailure(const std::string& text) {
+    const int code = LastErrorCode();
+    err_ << "error: " << text;
+    if (code != kResultOk) err_ << " (" << code << " " << DeviceErrorName(code) << ")";
+    err_ << "\n";
+    return kFailed;
+  }
+
+  // The selection's permission step, so the forms' permission-dependent fields follow the
+  // optional command library as in the desktop program.
+  void PrepareModelContext() {
+    CommandLibrary& library = CommandLibrary::Instance();
+    if (!library.IsLoaded() && library.Load(ProgramFolderPath())) library.CmdsInit();
+    library.SetPrinterDefName(Module().PrinterDefName);
+    library.SetPrinterBasName(Module().PrinterBasName);
+    library.DoAfterInitParaSetPermission();
+    RefreshPermissions();
+    context_ = CurrentModelContext();
+  }
+
+  // The parameter button's choice for the model (the port is the selected printer's).
+  std::string DispatchForm() {
+    SelectedPrinter printer;
+    printer.DefName = Module().PrinterDefName;
+    printer.BasName = Module().PrinterBasName;
+    printer.PortString = s_.port;
+    ParameterFormQueries queries;
+    queries.FirmwareAtLeast = [](std::string_view version) {
+      return FirmwareAtLeast(std::string(version));
+    };
+    const std::string port = s_.port;
+    queries.UsbIdentityInFirmwareMode = [port] {
+      return port.rfind("USB", 0) == 0 && IsDfuModeIdentity(UsbIdentityTextOf(0));
+    };
+    return ChooseParameterForm(printer, ModelListSource::Program(), queries).FormName;
+  }
+
+  // The form's fields for the model, with their items in the chosen language.
+  void Bind() {
+    ItemEnvironment env;
+    env.text = [](std::string_view key) { return LookupText(key); };
+    ComboItems speeds;
+    const std::string speedModel =
+        form_->name == "M13" ? M13SpeedListModel(context_) : context_.baseName;
+    FillSpeedList(speeds, speedModel, context_);
+    env.speeds = speeds.items;
+    if (form_->name == "M22") env.protocols = M22ProtocolList();
+    fields_ = BindFormFields(*form_, env, BlockFormConditions(form_->name, context_));
+  }
+
+  // The condition under which the form shows a field, as a note; empty for fields always shown.
+  std::string_view ConditionNote(const BlockField& field) const {
+    for (const FormFieldUse& use : form_->fields) {
+      if (use.id != field.id || use.condition.empty()) continue;
+      if (use.condition == kWhenBluetooth) return " (Bluetooth models only)";
+      if (use.condition == kWhenProtocolFeature) {
+        return " (only when the command library allows choosing the command language)";
+      }
+      return " (not for the models whose form hides this row)";
+    }
+    return {};
+  }
+
+  int Fields() {
+    Bind();
+    for (const BoundField& bound : fields_) {
+      out_ << FieldSettingName(bound.field) << "\t" << AllowedValues(bound)
+           << ConditionNote(bound.field) << "\n";
+    }
+    return kOk;
+  }
+
+  int Get(const ParameterBlock& block) {
+    for (const SettingLine& line : ReadSettings(fields_, block)) {
+      out_ << line.name << "=" << line.value << "\n";
+    }
+    return kOk;
+  }
+
+  const BoundField* FieldNamed(std::string_view name) const {
+    for (const BoundField& bound : fields_) {
+      if (FieldSettingName(bound.field) == name) return &bound;
+    }
+    return nullptr;
+  }
+
+  // The value a field has in the block, as its control would hold it.
+  FieldValue ValueIn(std::string_view name, const ParameterBlock& block) const {
+    const BoundField* bound = FieldNamed(name);
+    return bound ? DecodeField(bound->field, block, bound->items) : FieldValue{};
+  }
+
+  // Why the form would not let the user change this setting for the model; empty when it would.
+  // `after` is the block with every assignment applied, so a mode and the fields it unlocks may
+  // be set together.
+  std::string Locked(const std::string& name, const ParameterBlock& after) const {
+    const std::string_view form = form_->name;
+    const bool languageField = name == "Codepage" || name == "InternationalCharacter";
+    if (languageField && form != "M13" && form != "M22" && IsOnlyChineseModel(context_)) {
+      return "the form does not offer the language settings for this model (catalog list "
+             "OnlyChinese)";
+    }
+    if (languageField && form == "M15" && IsLanguageDisabledM15(context_)) {
+      return "the form shows the language settings disabled for this model";
+    }
+    if (name == "PrintType" && (form == "M05" || form == "M05_Deruvuz") &&
+        IsPrintMethodFixed(context_)) {
+      return "the print method is fixed for this model";
+    }
+    if (name == "ProtocolType" && form == "M19" && !IsProtocolEnabledM19(context_)) {
+      return "the form shows the protocol disabled for this model";
+    }
+    const bool address = name.rfind("IP", 0) == 0 || name.rfind("Subnet", 0) == 0 ||
+                         name.rfind("Gateway", 0) == 0;
+    if (address && FieldNamed("DHCP") != nullptr &&
+        !AddressEditsEnabled(form, ValueIn("DHCP", after).index)) {
+      return "the address is assigned automatically; set DHCP to the static item as well";
+    }
+    if ((name == "ReprintWhenError" || name == "PrintReprint") && form == "M13" &&
+        !M13ReprintGroupsEnabled(context_, ValueIn("DetectMode", after).index)) {
+      return "the form shows the reprint settings disabled for this detection mode or model";
+    }
+    return {};
+  }
+
+  // The key filters of the Bluetooth edits and the PIN check of the forms that make it.
+  std::string BluetoothRule(const std::string& name, const std::string& text) const {
+    const std::string trimmed(TrimBlanks(text));
+    if (name == "BTName") {
+      for (unsigned char c : trimmed) {
+        if (c < 33 || c > 127) return "the Bluetooth name takes the characters 33-127, no blanks";
+      }
+    }
+    if (name == "BTPWD") {
+      for (unsigned char c : trimmed) {
+        if (c < '0' || c > '9') return "the Bluetooth PIN takes digits only";
+      }
+      if ((form_->name == "M17" || form_->name == "M19") && !BluetoothPinLengthValid(trimmed)) {
+        return LookupText("_Err_BTPWD_Len") + " (exactly 4 digits)";
+      }
+    }
+    return {};
+  }
+
+  int Set(const ParameterBlock& read) {
+    ParameterBlock changed = read;
+    const ApplyResult applied = ApplySettings(fields_, r_.assignments, changed);
+    if (!applied.ok) return Usage(applied.error + "; nothing was written");
+    for (const std::string& assignment : r_.assignments) {
+      const std::size_t eq = assignment.find('=');
+      const std::string name = assignment.substr(0, eq);
+      std::string reason = BluetoothRule(name, assignment.substr(eq + 1));
+      if (reason.empty()) reason = Locked(name, changed);
+      if (!reason.empty()) return Usage(name + ": " + reason + "; nothing was written");
+    }
+    if (!WriteParameterBlock(changed)) return ExchangeFailure(LookupText("_Err_ParaSet"));
+    // The Bluetooth block forms restart the printer after a successful write.
+    if (form_->name == "M17" || form_->name == "M19") {
+      if (DoCommand(Key("reset_printer")) != 0) {
+        err_ << "warning: the settings were written, but reset_printer could not be sent\n";
+      }
+    }
+    const std::vector<SettingLine> before = ReadSettings(fields_, read);
+    const std::vector<SettingLine> after = ReadSettings(fields_, changed);
+    bool any = false;
+    for (std::size_t i = 0; i < after.size() && i < before.size(); ++i) {
+      if (after[i].value != before[i].value) {
+        out_ << after[i].name << "=" << after[i].value << "\n";
+        any = true;
+      }
+    }
+    if (!any) out_ << "OK\n";
+    return kOk;
+  }
+
+  const ParamsRequest& r_;
+  const ParamsSession& s_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const BlockFormSpec* form_ = nullptr;
+  ModelContext context_;
+  std::vector<BoundField> fields_;
+};
+
+}  // namespace
+
+void AddParamsCommand(CLI::App& app, ParamsRequest& request) {
+  app.add_option("--form", request.form,
+                 "parameter form for params, without \"T_frmParaSet_\" (e.g. M02_Deruvuz); "
+                 "default: the form the model opens");
+  app.add_option("--lang", request.language,
+                 "language ID of the item texts params shows and takes (e.g. 1033)");
+  auto* params = app.add_subcommand("params", "parameter block settings as Name=Value");
+  params->require_subcommand(1, 1);
+  params->add_subcommand("get", "print one Name=Value line per field the form shows")
+      ->parse_complete_callback([&request] { request.action = "get"; });
+  auto* set = params->add_subcommand("set", "change settings and write the block back");
+  set->add_option("ASSIGNMENT", request.assignments, "Name=Value, one or more")->required();
+  set->parse_complete_callback([&request] { request.action = "set"; });
+  params->add_subcommand("fields", "list the form's setting names and their allowed values")
+      ->parse_complete_callback([&request] { request.action = "fields"; });
+}
+
+int RunParams(const ParamsRequest& request, const ParamsSession& session, std::ostream& out,
+              std::ostream& err) {
+  ParamsRunner runner(request, session, out, err);
+  return runner.Run();
+}
+
+std::string ParamsLanguageId(const std::string& given) {
+  const std::vector<std::string> listed = ListedLanguages();
+  if (Listed(listed, given)) return given;
+  const std::string store = LocalAppDataFolder() + "TarqUtility/" + TTarqVar::kSysPmFile;
+  if (FileExists(store)) {
+    const std::string stored(
+        TrimBlanks(IniRead(store, TTarqVar::kSysPmSection, TTarqVar::kToolLangKey)));
+    if (Listed(listed, stored)) return stored;
+  }
+  const std::string system = MapSystemLanguageId(SystemLanguageId());
+  if (Listed(listed, system)) return system;
+  return ReadCatalog(Module().LanguageFileName, "LanguageCollect", "DefaultLanguageID");
+}
+
+}  // namespace tarq::cli

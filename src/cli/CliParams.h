@@ -1,0 +1,54 @@
+// "tarq-cli params": the settings of the 256-byte parameter block as Name=Value lines, through
+// the same field tables, codecs and model rules as the block parameter forms.
+//
+//   params get            one line per field the form shows: "Density=3"
+//   params set N=V ...    every assignment checked first; then one block write
+//   params fields         the names and allowed values of a form, without a printer
+//
+// The form is the one --form names (a block form name without "T_frmParaSet_"), or the one the
+// main window's parameter button would open for --model. Item texts are in the interface
+// language of the program (--lang overrides it).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace tarq::cli {
+
+struct ParamsRequest {
+  std::string action;                    // "get", "set" or "fields"
+  std::string form;                      // --form
+  std::string language;                  // --lang
+  std::vector<std::string> assignments;  // set Name=Value ...
+};
+
+// Adds --form and --lang to the program and the subcommand "params" with get, set and fields.
+void AddParamsCommand(CLI::App& app, ParamsRequest& request);
+
+// What the params command needs from the other commands' session: the model name given with
+// --model, and the family settling of the selected printer (opens the port, detects the command
+// family for a model; false after it printed why it failed).
+struct ParamsSession {
+  std::string model;
+  std::string port;
+  std::function<bool()> settleFamily;
+};
+
+// Runs the params command after the module state and the connection are prepared. Prints the
+// result on out, or the error on err; returns 0, 1 (printer exchange failed) or 2 (wrong
+// command line, unknown setting or value, or a form that keeps no parameter block).
+int RunParams(const ParamsRequest& request, const ParamsSession& session, std::ostream& out,
+              std::ostream& err);
+
+// The language the params command shows item texts in: the given ID, else the stored interface
+// language of the desktop program ("ToolLang" in the settings folder's PrtConfig_SysPm.ini),
+// else the system language, each when the language file lists it; else the file's default.
+std::string ParamsLanguageId(const std::string& given);
+
+}  // namespace tarq::cli
