@@ -23,6 +23,10 @@ FormFieldUse Use(std::string_view id) { return FormFieldUse{id, std::nullopt, st
 FormFieldUse UseItems(std::string_view id, const Items& items) {
   return FormFieldUse{id, items, std::nullopt, false, {}};
 }
+// Items that are language keys where the layout's items are fixed texts.
+FormFieldUse UseKeys(std::string_view id, const Items& keys) {
+  return FormFieldUse{id, keys, std::nullopt, false, {}, ItemSource::LanguageKeys};
+}
 FormFieldUse UseRange(std::string_view id, FieldRange range) {
   return FormFieldUse{id, std::nullopt, range, false, {}};
 }
@@ -101,7 +105,7 @@ std::vector<BlockFormSpec> Build() {
                          {Use("JudgePaperMode"), Use("StopPrint")}, heatSpeed})});
   forms.push_back({"M06", BlockLayout::M50,
                    Join({serial, language, reprints,
-                         {Use("Density"), UseItems("DHCP", kDhcpStaticAuto)}, Address(), tail,
+                         {Use("Density"), UseKeys("DHCP", kDhcpStaticAuto)}, Address(), tail,
                          {UseRange("LabelMaxLength", kLength38To400),
                           UseRange("MarkMaxLength", kLength38To400),
                           FormFieldUse{"LabelMinLength", std::nullopt, std::nullopt, true, {}},
@@ -176,6 +180,7 @@ std::vector<BlockField> FormFields(const BlockFormSpec& form, const FieldConditi
     if (base == nullptr) continue;  // a table error; BlockFormsTest checks every id resolves
     BlockField field = *base;
     if (use.items) field.items = *use.items;
+    if (use.source) field.source = *use.source;
     if (use.range) field.range = use.range;
     if (use.noRange) field.range.reset();
     fields.push_back(std::move(field));

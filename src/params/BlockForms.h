@@ -32,6 +32,7 @@ struct FormFieldUse {
   std::optional<FieldRange> range;                     // replaces the layout's range
   bool noRange = false;                                // the form only makes the edit non-empty
   std::string_view condition;                          // "" always shown
+  std::optional<ItemSource> source;                    // replaces the layout's item source
 };
 
 struct BlockFormSpec {
