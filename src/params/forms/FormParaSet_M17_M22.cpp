@@ -71,9 +71,11 @@ void T_frmParaSet_M22::InitLanguage() {
   SetCaptions(kM22Captions);
   SetCaption(findChild<QLabel*>("lblProtocolType"),
              ParaText("Lang_All_00210004_12") + ParaText("Lang_All_00010002_11"));
-  findChild<QLineEdit*>("txtSupport_ProtocolType")
-      ->setText(QString::fromStdString(
-          ParaText(protocolEditable_ ? "Lang_Pos_00010004_11" : "Lang_Pos_00010003_11")));
+  auto* support = findChild<QLineEdit*>("txtSupport_ProtocolType");
+  support->setText(QString::fromStdString(
+      ParaText(protocolEditable_ ? "Lang_Pos_00010004_11" : "Lang_Pos_00010003_11")));
+  // The whole remark is shown (the language font applies before the form is sized).
+  support->setMinimumWidth(support->fontMetrics().horizontalAdvance(support->text()) + 16);
 }
 
 void T_frmParaSet_M22::AfterFill() {
