@@ -593,6 +593,20 @@ TEST_F(ParamFormsM50M07Test, M07VoltageTypedAboveTheRangeIsHeldAtTheTopWhenSetDi
   EXPECT_EQ(StoredByte(62) | (StoredByte(63) << 8), 4096);
 }
 
+// The printer may have been switched to another command family since it was selected: the M07
+// form asks again before it reads (M07 is an ESC model in the protocol lists).
+TEST_F(ParamFormsM50M07Test, M07DeterminesTheCommandFamilyAgainBeforeReading) {
+  StartOn("M07", "M07");
+  Module().ProtocolCode = 1;
+  Open("M07", CurrentModelContext());
+  EXPECT_EQ(Module().ProtocolCode, 0);
+  EXPECT_TRUE(form_->BlockWasRead());
+  Module().ProtocolCode = 1;
+  form_.reset();
+  Open("M05", CurrentModelContext());  // the M50 forms use the family as it is
+  EXPECT_EQ(Module().ProtocolCode, 1);
+}
+
 TEST_F(ParamFormsM50M07Test, OnlyChineseHidesTheM07LanguageGroup) {
   StartOn("M07", "M07");
   Open("M07", Changed(CurrentModelContext(), {{{"OnlyChinese", ",M07,"}}, {}, {}}));
