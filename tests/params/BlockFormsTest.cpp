@@ -189,6 +189,21 @@ TEST(BlockFormsTest, FormDensityListsDiffer) {
   EXPECT_EQ(densityItems("M06").back(), "15");
 }
 
+// M06 names its address modes with language keys, where the layout lists "ON" and "OFF".
+TEST(BlockFormsTest, M06AddressModesAreLanguageTextsAndM05KeepsOnOff) {
+  ItemEnvironment env = TestEnvironment();
+  env.text = [](std::string_view key) { return "text of " + std::string(key); };
+  auto dhcpItems = [&](std::string_view form) {
+    for (const BoundField& b : BindFormFields(*FindBlockForm(form), env)) {
+      if (b.field.id == "DHCP") return b.items;
+    }
+    return std::vector<std::string>{};
+  };
+  EXPECT_EQ(dhcpItems("M06"), (std::vector<std::string>{"text of FormParaSet_M02_cmbDHCP_Item1",
+                                                        "text of FormParaSet_M02_cmbDHCP_Item2"}));
+  EXPECT_EQ(dhcpItems("M05"), (std::vector<std::string>{"ON", "OFF"}));
+}
+
 // Forms whose optional fields are absent for the model leave those bytes exactly as read.
 struct AbsentCase {
   std::string form;

@@ -41,7 +41,11 @@ QWidget* CreateControl(const BoundField& bound, QWidget* parent) {
     case ControlKind::Combo: {
       auto* combo = new QComboBox(parent);
       combo->setObjectName(name);
-      for (const std::string& item : bound.items) combo->addItem(Q(item));
+      // A name=value list shows its values; the names are what the block stores.
+      const std::vector<std::string> shown = field.encoding == FieldEncoding::NamedNumber
+                                                 ? NameValueTexts(bound.items)
+                                                 : bound.items;
+      for (const std::string& item : shown) combo->addItem(Q(item));
       return combo;
     }
     case ControlKind::Radio: {
@@ -126,8 +130,10 @@ TBlockParaForm::TBlockParaForm(std::string_view formName, ModelContext context,
 
 TBlockParaForm::~TBlockParaForm() = default;
 
-void TBlockParaForm::BuildControls(const std::string& speedModel, const FieldCondition& active) {
+void TBlockParaForm::BuildControls(const std::string& speedModel, const FieldCondition& active,
+                                   std::vector<std::string> protocols) {
   ItemEnvironment env;
+  env.protocols = std::move(protocols);
   env.text = [](std::string_view key) { return ParaText(key); };
   ComboItems speeds;
   FillSpeedList(speeds, speedModel, context_);

@@ -67,8 +67,10 @@ class TBlockParaForm : public QDialog {
 
   // Creates one control per field of the form (also the fields of rows the model does not show,
   // so a row list can hold them) and binds the fields whose condition holds. speedModel is the
-  // name the speed list is built for.
-  void BuildControls(const std::string& speedModel, const FieldCondition& active);
+  // name the speed list is built for; protocols the command-language list ("number=text"
+  // entries) of a form that has one.
+  void BuildControls(const std::string& speedModel, const FieldCondition& active,
+                     std::vector<std::string> protocols = {});
   QWidget* Control(std::string_view name) const;
   template <class T>
   T* ControlAs(std::string_view name) const {

@@ -2,7 +2,10 @@
 
 #include "FormParaSet_M01.h"
 #include "FormParaSet_M02.h"
+#include "FormParaSet_M07.h"
 #include "FormParaSet_M13.h"
+#include "FormParaSet_M17_M22.h"
+#include "FormParaSet_M50.h"
 
 namespace tarq {
 
@@ -25,6 +28,18 @@ void RegisterBlockParaForms(FormOpeners& forms) {
   Add<T_frmParaSet_M02>(forms, "T_frmParaSet_M02");
   Add<T_frmParaSet_M02_Deruvuz>(forms, "T_frmParaSet_M02_Deruvuz");
   Add<T_frmParaSet_M02_M03>(forms, "T_frmParaSet_M02_M03");
+  Add<T_frmParaSet_M05>(forms, "T_frmParaSet_M05");
+  Add<T_frmParaSet_M05_Deruvuz>(forms, "T_frmParaSet_M05_Deruvuz");
+  Add<T_frmParaSet_M06>(forms, "T_frmParaSet_M06");
+  Add<T_frmParaSet_M15>(forms, "T_frmParaSet_M15");
+  Add<T_frmParaSet_M16>(forms, "T_frmParaSet_M16");
+  Add<T_frmParaSet_M17>(forms, "T_frmParaSet_M17");
+  Add<T_frmParaSet_M18>(forms, "T_frmParaSet_M18");
+  Add<T_frmParaSet_M20>(forms, "T_frmParaSet_M20");
+  Add<T_frmParaSet_M21>(forms, "T_frmParaSet_M21");
+  Add<T_frmParaSet_M22>(forms, "T_frmParaSet_M22");
+  Add<T_frmParaSet_M07>(forms, "T_frmParaSet_M07");
+  Add<T_frmParaSet_M19>(forms, "T_frmParaSet_M19");
 }
 
 }  // namespace tarq

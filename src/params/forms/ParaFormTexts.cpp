@@ -1,6 +1,5 @@
 #include "ParaFormTexts.h"
 
-#include <array>
 #include <utility>
 
 #include "Settings.h"
@@ -10,7 +9,7 @@ namespace tarq {
 namespace {
 
 // Default captions of the labels, groups and items the block forms look up.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 49> kDefaults = {{
+constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"FormParaSet_M01_lblBaudRate", "波特率："},
     {"FormParaSet_M01_lblCodepage", "Codepage："},
     {"FormParaSet_M01_lblDensity", "打印浓度："},
@@ -56,11 +55,55 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 49> kDefault
     {"FormParaSet_M17_lblBTNameLen", "(<=10个ASCII字符)"},
     {"FormParaSet_M50_lblBTPWDLen", "(4个ASCII字符)"},
     {"FormParaSet_M17_chkSimplePairing", "简单配对"},
+    {"FormParaSet_M50_gpbCOMPortSet", "串口设置"},
+    {"FormParaSet_M50_lblBaudRate", "波特率："},
+    {"FormParaSet_M50_lblParity", "校验位："},
+    {"FormParaSet_M50_lblStopBits", "停止位："},
+    {"FormParaSet_M50_lblInternationalCharacter", "国际字符集："},
+    {"FormParaSet_M50_lblCodepage", "Codepage："},
+    {"FormParaSet_M50_gpbReprintWhenError", "出错时重打"},
+    {"FormParaSet_M50_gpbPrintReprint", "是否打印重打提示信息"},
+    {"FormParaSet_M50_lblDensity", "打印浓度："},
+    {"FormParaSet_M50_gpbPrintType", "打印方式"},
+    {"FormParaSet_M50_gpbEthernetSetting", "以太网设置"},
+    {"FormParaSet_M50_lblDHCP", "DHCP："},
+    {"FormParaSet_M50_lblIPAddress", "IP地址："},
+    {"FormParaSet_M50_lblSubnet", "子网掩码："},
+    {"FormParaSet_M50_lblDefautGateway", "默认网关："},
+    {"FormParaSet_M50_gpbSmallLabel", "支持小标签（标签高度 < 20毫米）"},
+    {"FormParaSet_M50_gpbAutoPosition", "开机标签自动定位"},
+    {"FormParaSet_M50_gpbOther", "其它"},
+    {"FormParaSet_M50_lblLabelMaxLength", "最大标签长度："},
+    {"FormParaSet_M50_lblMarkMaxLength", "最大黑标长度："},
+    {"FormParaSet_M50_lblLabelMinLength", "最小标签长度："},
+    {"FormParaSet_M50_lblJudgePaperMode", "判断纸张类型："},
+    {"FormParaSet_M50_lblStopPrint1", "Anti-adhesive paper time:"},
+    {"FormParaSet_M50_lblStopPrint2", "(0-255) mins"},
+    {"FormParaSet_M07_gpbCOMPortSet", "串口设置"},
+    {"FormParaSet_M07_lblBaudRate", "波特率："},
+    {"FormParaSet_M07_gpbLanguage", "语言设置"},
+    {"FormParaSet_M07_lblInternationalCharacter", "国际字符集："},
+    {"FormParaSet_M07_lblCodepage", "Codepage："},
+    {"FormParaSet_M07_lblKero", "字符模式："},
+    {"FormParaSet_M07_cmbKero1", "韩语"},
+    {"FormParaSet_M07_cmbKero2", "Codepage"},
+    {"FormParaSet_M07_gpbPrinterConfig", "打印机设置"},
+    {"FormParaSet_M07_lblDensity", "打印浓度："},
+    {"FormParaSet_M07_lblJudgePaperMode", "判断纸张类型："},
+    {"FormParaSet_M07_lblProtocolType", "协议："},
+    {"FormParaSet_M07_lblMarkMaxLength", "最大黑标长度："},
+    {"FormParaSet_M07_lblLabelMinLength", "最小标签长度："},
+    {"FormParaSet_M07_lblLabelMaxLength", "最大标签长度："},
+    {"FormParaSet_M07_lblValleyThresholdRate", "定位的抗干扰幅度："},
+    {"FormParaSet_M07_lblVoltageBetweenLabelGap", "缝与标签之间采样到的电压差："},
+    {"FormParaSet_M07_gpbAutoPosition", "开机标签自动定位"},
+    {"FormParaSet_M07_lblBTNameLen", "(<=9个字符)"},
+    {"FormParaSet_M08_lblCodepage", "Codepage："},
     {"_PrintType1", "热敏"},
     {"_PrintType2", "碳带"},
     {"_Disable", "禁用"},
     {"_Enable", "启用"},
-}};
+};
 
 }  // namespace
 
