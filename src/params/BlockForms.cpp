@@ -31,10 +31,6 @@ FormFieldUse UseKeys(std::string_view id, const Items& keys) {
   use.source = ItemSource::LanguageKeys;
   return use;
 }
-// Items that are language keys where the layout's items are fixed texts.
-FormFieldUse UseKeys(std::string_view id, const Items& keys) {
-  return FormFieldUse{id, keys, std::nullopt, false, {}, ItemSource::LanguageKeys};
-}
 FormFieldUse UseRange(std::string_view id, FieldRange range) {
   return FormFieldUse{id, std::nullopt, range, false, {}, std::nullopt};
 }
