@@ -17,206 +17,24 @@
 #include <map>
 #include <set>
 
-#include "BlockFormRules.h"
-#include "FormParaSet_M01.h"
-#include "FormParaSet_M02.h"
+#include "BlockFormFixture.h"
 #include "FormParaSet_M13.h"
-#include "ProgramEmulatorFixture.h"
 #include "RadioGroup.h"
 #include "Settings.h"
-#include "mdlReplies.h"
 
 namespace tarq {
 namespace {
 
-using Bytes = std::string;
-using FormFactory =
-    std::function<std::unique_ptr<TBlockParaForm>(ModelContext, BlockExchange, QWidget*)>;
+using namespace test;
 
-template <class Form>
-FormFactory Make() {
-  return [](ModelContext context, BlockExchange exchange, QWidget* parent) {
-    return std::unique_ptr<TBlockParaForm>(new Form(std::move(context), std::move(exchange), parent));
-  };
-}
-
-const std::map<std::string, FormFactory>& Factories() {
-  static const std::map<std::string, FormFactory> factories = {
-      {"M01", Make<T_frmParaSet_M01>()},
-      {"M01_Deruvuz", Make<T_frmParaSet_M01_Deruvuz>()},
-      {"M13", Make<T_frmParaSet_M13>()},
-      {"M02", Make<T_frmParaSet_M02>()},
-      {"M02_Deruvuz", Make<T_frmParaSet_M02_Deruvuz>()},
-      {"M02_M03", Make<T_frmParaSet_M02_M03>()},
-  };
-  return factories;
-}
-
-std::string Hex(const Bytes& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes) {
-    text += kDigits[c >> 4];
-    text += kDigits[c & 15];
-  }
-  return text;
-}
-
-// What a control shows, as text: the combo's text, the radio group's or check box's index, the
-// edit's text.
-std::string Shown(QWidget* control) {
-  if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText().toStdString();
-  if (auto* group = qobject_cast<RadioGroup*>(control)) return std::to_string(group->ItemIndex());
-  if (auto* check = qobject_cast<QCheckBox*>(control)) return check->isChecked() ? "1" : "0";
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text().toStdString();
-  return "?";
-}
-
-// Changes a control as a user would: a combo or radio group by item index, a check box by 0/1,
-// an edit by its text.
-void Change(QWidget* control, const std::string& value) {
-  if (auto* combo = qobject_cast<QComboBox*>(control)) {
-    combo->setCurrentIndex(std::stoi(value));
-  } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
-    group->SetItemIndex(std::stoi(value));
-  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
-    check->setChecked(value == "1");
-  } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    edit->setText(QString::fromStdString(value));
-  }
-}
-
-class ParamFormsEmulatorTest : public test::ProgramEmulatorFixture {
- protected:
-  void TearDown() override {
-    form_.reset();
-    ProgramEmulatorFixture::TearDown();
-  }
-
-  // Starts the emulator with the profile and the program with one printer listed on it.
-  void StartOn(const std::string& profile, const std::string& listedModel) {
-    StartEmulator(profile);
-    StartProgram(listedModel + "|NET|" + Address() + "||0\r\n");
-    ASSERT_EQ(Module().PrinterDefName, listedModel);
-  }
-
-  Bytes StoredBlock() const {
-    return emulator_->WithEngine([](emu::PrinterEngine& e) { return e.Block(); });
-  }
-
-  // Puts a block (with a fresh checksum) into the emulator.
-  void LoadBlock(Bytes block) {
-    ParameterBlock b{};
-    std::copy(block.begin(), block.end(), b.begin());
-    StoreBlockChecksum(b);
-    const std::string name = emulator_->Profile().name;
-    const std::string state = "tarq-printer-state 1\nmodel " + Hex(name) + "\nblock " +
-                              Hex(Bytes(b.begin(), b.end())) + "\n";
-    std::string error;
-    const bool loaded =
-        emulator_->WithEngine([&](emu::PrinterEngine& e) { return e.LoadState(state, &error); });
-    ASSERT_TRUE(loaded) << error;
-  }
-
-  // The emulator's block with every byte the form does not show replaced by a pattern, so a
-  // form that touches a byte it should not is seen.
-  Bytes PatternedBlock(const std::string& form, const ModelContext& context) {
-    Bytes block = StoredBlock();
-    std::set<std::size_t> shown;
-    const BlockFormSpec* spec = FindBlockForm(form);
-    for (const BlockField& field : FormFields(*spec, BlockFormConditions(form, context))) {
-      for (std::size_t at : FieldBytes(field)) shown.insert(at);
-    }
-    for (std::size_t at = 1; at < 254; ++at) {
-      if (shown.count(at) == 0) block[at] = static_cast<char>((at * 37 + 11) & 0xFF);
-    }
-    return block;
-  }
-
-  TBlockParaForm* Open(const std::string& form, ModelContext context) {
-    form_ = Factories().at(form)(std::move(context), DeviceBlockExchange(), window_.get());
-    form_->show();
-    QApplication::processEvents();
-    return form_.get();
-  }
-
-  QWidget* Control(const char* name) {
-    auto* control = form_->findChild<QWidget*>(name);
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-  }
-
-  // Processes events until the form is hidden, at most a second.
-  bool WaitUntilClosed() {
-    QElapsedTimer timer;
-    timer.start();
-    while (form_->isVisible() && timer.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !form_->isVisible();
-  }
-
-  std::unique_ptr<TBlockParaForm> form_;
-};
+class ParamFormsEmulatorTest : public BlockFormFixture {};
 
 // --- Each form: open, show, change, Set ---
 
-struct FormCase {
-  const char* name;
-  const char* form;
-  const char* profile;  // emulator profile
-  const char* listed;   // listed model of the printer
-  std::vector<std::pair<const char*, std::string>> shown;    // control → text before changes
-  std::vector<std::pair<const char*, std::string>> changes;  // control → new value
-  std::vector<std::pair<std::size_t, unsigned>> bytes;       // offset → stored byte after Set
-  std::vector<const char*> absent;                           // controls the form must not have
-};
-
-class FormRoundTrip : public ParamFormsEmulatorTest,
-                      public ::testing::WithParamInterface<FormCase> {};
-
-TEST_P(FormRoundTrip, WritesTheChangedFieldsAndKeepsEveryOtherByte) {
-  const FormCase& c = GetParam();
-  StartOn(c.profile, c.listed);
-  const ModelContext context = CurrentModelContext();
-  Bytes initial = PatternedBlock(c.form, context);
-  LoadBlock(initial);
-  initial = StoredBlock();  // with its checksum
-
-  Open(c.form, context);
-  ASSERT_TRUE(form_->BlockWasRead());
-  EXPECT_TRUE(form_->findChild<QPushButton*>("btnSet")->isEnabled());
-  for (const auto& [control, text] : c.shown) EXPECT_EQ(Shown(Control(control)), text) << control;
-  for (const char* control : c.absent) EXPECT_EQ(form_->findChild<QWidget*>(control), nullptr) << control;
-
-  for (const auto& [control, value] : c.changes) Change(Control(control), value);
-  const std::size_t writesBefore = CountOf("block-write");
-  form_->findChild<QPushButton*>("btnSet")->click();
-
-  ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
-  EXPECT_EQ(CountOf("block-write"), writesBefore + 1);
-  Bytes expected = initial;
-  for (const auto& [at, value] : c.bytes) expected[at] = static_cast<char>(value);
-  const Bytes stored = StoredBlock();
-  ASSERT_EQ(stored.size(), 256u);
-  for (std::size_t at = 0; at < 254; ++at) {
-    EXPECT_EQ(static_cast<unsigned char>(stored[at]), static_cast<unsigned char>(expected[at]))
-        << "byte " << at;
-  }
-  ParameterBlock check{};
-  std::copy(stored.begin(), stored.end(), check.begin());
-  EXPECT_EQ(BlockChecksum(check), static_cast<unsigned char>(stored[254]) |
-                                      (static_cast<unsigned char>(stored[255]) << 8));
-
-  ASSERT_FALSE(prompt_->Entries().empty());
-  EXPECT_EQ(prompt_->Entries().back().kind, PromptKind::Information);
-  EXPECT_EQ(prompt_->Entries().back().text, LookupText("_ParaSet_OK"));
-  EXPECT_FALSE(form_->isVisible());
-  EXPECT_EQ(form_->result(), QDialog::Accepted);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Forms, FormRoundTrip,
+    M01M02, BlockFormRoundTrip,
     ::testing::Values(
-        FormCase{"M02", "M02", "M02", "M04",
+        FormCase{"M02", "M02", "M02", "M04", {},
                  {{"cmbDensity", "2"}, {"gpbPrintType", "0"}, {"cmbDHCP", "Automatic address (DHCP)"},
                   {"txtIP1", "192"}, {"txtSubnet4", "0"}, {"txtLabelMaxLength", "300"},
                   {"txtStopPrint", "30"}, {"cmbCodepage", "Default"}},
@@ -230,21 +48,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {{34, 4}, {76, 1}, {84, 0}, {88, 10}, {99, 255}, {70, 0xA0}, {71, 0x0F},
                   {104, 45}, {55, 1}, {59, 3}, {58, 2}, {101, 1}},
                  {"cmbHeatAdj", "cmbPrintSpeed"}},
-        FormCase{"M02_Deruvuz", "M02_Deruvuz", "M02D", "M04",
+        FormCase{"M02_Deruvuz", "M02_Deruvuz", "M02D", "M04", {},
                  {{"cmbHeatAdj", "0"}, {"cmbPrintSpeed", "4"}},
                  {{"cmbDensity", "12"}, {"cmbHeatAdj", "8"}, {"cmbPrintSpeed", "1"},
                   {"gpbAutoPosition", "0"}},
                  // density 12; heat −10 as F6 FF; speed 3; no positioning at power-on
                  {{34, 12}, {128, 0xF6}, {129, 0xFF}, {126, 3}, {83, 0}},
                  {"txtLabelMaxLength"}},
-        FormCase{"M02_M03", "M02_M03", "M03", "M03",
+        FormCase{"M02_M03", "M02_M03", "M03", "M03", {},
                  {{"cmbDensity", "2"}, {"txtLabelMaxLength", "300"}},
                  {{"txtLabelMaxLength", "120"}, {"cmbHeatAdj", "20"}, {"cmbPrintSpeed", "2"},
                   {"gpbReprintWhenError", "0"}},
                  // 120 mm = 960 dots; heat +50; speed 4; no reprint after an error
                  {{70, 0xC0}, {71, 0x03}, {128, 50}, {129, 0}, {126, 4}, {100, 0}},
                  {"cmbDHCP", "txtIP1", "gpbEthernetSetting"}},
-        FormCase{"M01", "M01", "M01", "M01",
+        FormCase{"M01", "M01", "M01", "M01", {},
                  {{"cmbBaudRate", "9600"}, {"cmbDensity", "3"}, {"txtPrintToStop", "10"},
                   {"txtStopPrint", "30"}, {"gpbReprintWhenError", "1"}},
                  {{"cmbBaudRate", "4"}, {"cmbDensity", "4"}, {"cmbBuzzerSound", "3"},
@@ -254,14 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
                  // → 0; no reprint notice; anti-stick 255
                  {{52, 4}, {57, 4}, {68, 3}, {79, 1}, {14, 89}, {12, 0}, {80, 0}, {82, 255}},
                  {"cmbHeatAdj", "cmbPrintSpeed", "RadioGroup1"}},
-        FormCase{"M01_Deruvuz", "M01_Deruvuz", "M01D", "M01",
+        FormCase{"M01_Deruvuz", "M01_Deruvuz", "M01D", "M01", {},
                  {{"cmbDensity", "2"}, {"cmbPrintSpeed", "4"}, {"cmbHeatAdj", "0"}},
                  {{"RadioGroup1", "1"}, {"cmbHeatAdj", "0"}, {"cmbPrintSpeed", "0"},
                   {"cmbDensity", "15"}, {"txtPrintToStop", "7"}},
                  // power protection; heat −50 as CE FF; speed 2; density 15; stop position 7
                  {{81, 1}, {84, 0xCE}, {85, 0xFF}, {78, 2}, {57, 15}, {8, 7}},
                  {}},
-        FormCase{"M13", "M13", "M13", "M13",
+        FormCase{"M13", "M13", "M13", "M13", {},
                  {{"cmbDensity", "2"}, {"txtStopPrint", "30"}, {"txtPrintToStop", "10"}},
                  {{"cmbDetectMode", "2"}, {"gpbReprintWhenError", "0"}, {"cmbDensity", "9"},
                   {"txtStopPrint", "300"}, {"txtPrintToStop", "20"}, {"cmbCodepage", "2"}},
@@ -269,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                  // Katakana. Bytes 215–236 (Bluetooth) are not this model's and stay patterned.
                  {{60, 2}, {76, 0}, {57, 9}, {82, 255}, {8, 20}, {58, 1}},
                  {}},
-        FormCase{"M13Bluetooth", "M13", "M13", "M13 BT",
+        FormCase{"M13Bluetooth", "M13", "M13", "M13 BT", {},
                  {{"txtBTName", "M13-BT"}, {"txtBTPWD", "0000"}, {"chkSimplePairing", "1"}},
                  {{"txtBTName", "Shelf-7"}, {"txtBTPWD", "4321"}, {"chkSimplePairing", "0"}},
                  {{215, 'S'}, {216, 'h'}, {217, 'e'}, {218, 'l'}, {219, 'f'}, {220, '-'},
@@ -328,7 +146,7 @@ TEST_F(ParamFormsEmulatorTest, FailedWriteShowsTheSettingErrorAndCloses) {
   form_ = std::make_unique<T_frmParaSet_M02>(CurrentModelContext(), exchange, window_.get());
   form_->show();
   ASSERT_TRUE(form_->BlockWasRead());
-  form_->findChild<QPushButton*>("btnSet")->click();
+  SetButton()->click();
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(prompt_->Entries().back().kind, PromptKind::Error);
   EXPECT_EQ(prompt_->Entries().back().text, LookupText("_Err_ParaSet"));
@@ -348,7 +166,7 @@ TEST_F(ParamFormsEmulatorTest, AutomaticAddressDisablesTheAddressEditsButTheirVa
   for (const char* name : {"txtIP1", "txtIP4", "txtSubnet1", "txtSubnet4", "txtGateway1", "txtGateway4"}) {
     EXPECT_FALSE(Control(name)->isEnabled()) << name;
   }
-  form_->findChild<QPushButton*>("btnSet")->click();
+  SetButton()->click();
   ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   EXPECT_EQ(static_cast<unsigned char>(StoredBlock()[89]), 77);
   EXPECT_EQ(static_cast<unsigned char>(StoredBlock()[84]), 1);
@@ -365,7 +183,7 @@ TEST_F(ParamFormsEmulatorTest, M13DetectionModeZeroDisablesTheReprintGroupsWhich
   mode->setCurrentIndex(0);
   EXPECT_FALSE(Control("gpbReprintWhenError")->isEnabled());
   EXPECT_FALSE(Control("gpbPrintReprint")->isEnabled());
-  form_->findChild<QPushButton*>("btnSet")->click();
+  SetButton()->click();
   ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   EXPECT_EQ(static_cast<unsigned char>(StoredBlock()[60]), 0);
   EXPECT_EQ(static_cast<unsigned char>(StoredBlock()[80]), 0);  // was 1
@@ -419,7 +237,7 @@ TEST_F(ParamFormsEmulatorTest, M01DensityFiveSelectsTheEmptySixthItemAndWritesFi
   auto* density = qobject_cast<QComboBox*>(Control("cmbDensity"));
   EXPECT_EQ(density->currentIndex(), 5);
   EXPECT_EQ(density->currentText(), "");
-  form_->findChild<QPushButton*>("btnSet")->click();
+  SetButton()->click();
   ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   EXPECT_EQ(static_cast<unsigned char>(StoredBlock()[57]), 5);
 }
@@ -438,7 +256,7 @@ TEST_F(ParamFormsEmulatorTest, OnlyChineseModelHidesTheLanguageGroupAndKeepsTheC
   Open("M02", context);
   EXPECT_FALSE(Control("gpbLanguage")->isVisible());
   EXPECT_EQ(Shown(Control("cmbCodepage")), "PC860(Portuguese)");
-  form_->findChild<QPushButton*>("btnSet")->click();
+  SetButton()->click();
   ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   EXPECT_EQ(StoredBlock(), initial);  // nothing changed: every byte as read
 }
