@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,6 +186,72 @@ QHBoxLayout* TBlockParaForm::ButtonRow() {
   row->addWidget(btnSet_);
   row->addWidget(btnClose_);
   return row;
+}
+
+QGroupBox* TBlockParaForm::NewGroup(const char* objectName) {
+  auto* group = new QGroupBox(this);
+  group->setObjectName(objectName);
+  return group;
+}
+
+QGroupBox* TBlockParaForm::Group(const char* objectName) const {
+  return findChild<QGroupBox*>(objectName);
+}
+
+bool TBlockParaForm::AddRow(QGridLayout* grid, int& row, const char* label, const char* control,
+                            const std::string& range) {
+  QWidget* widget = Control(control);
+  if (widget == nullptr) return false;
+  grid->addWidget(NewLabel(label, ""), row, 0);
+  grid->addWidget(widget, row, 1);
+  if (!range.empty()) {
+    widget->setMaximumWidth(64);
+    grid->addWidget(NewLabel((std::string(label) + "Range").c_str(), range), row, 2);
+  }
+  ++row;
+  return true;
+}
+
+QGroupBox* TBlockParaForm::NewBluetoothGroup() {
+  auto* group = NewGroup("gpbBTSet");
+  auto* grid = new QGridLayout(group);
+  grid->addWidget(NewLabel("lblBTName", ""), 0, 0);
+  grid->addWidget(Control("txtBTName"), 0, 1);
+  grid->addWidget(NewLabel("lblBTNameLen", ""), 0, 2);
+  grid->addWidget(NewLabel("lblBTPWD", ""), 1, 0);
+  grid->addWidget(Control("txtBTPWD"), 1, 1);
+  grid->addWidget(NewLabel("lblBTPWDLen", ""), 1, 2);
+  if (QWidget* pairing = Control("chkSimplePairing")) grid->addWidget(pairing, 2, 0, 1, 3);
+  grid->setColumnStretch(1, 1);
+  return group;
+}
+
+void TBlockParaForm::AddAddressRows(QGridLayout* grid, int& row) {
+  static constexpr const char* kRows[3][2] = {
+      {"lblIPAddress", "txtIP"}, {"lblSubnet", "txtSubnet"}, {"lblDefautGateway", "txtGateway"}};
+  for (const auto& [label, prefix] : kRows) {
+    grid->addWidget(NewLabel(label, ""), row, 0);
+    auto* octets = new QHBoxLayout;
+    for (int i = 1; i <= 4; ++i) {
+      if (i > 1) octets->addWidget(new QLabel(".", this));
+      QWidget* edit = Control(std::string(prefix) + std::to_string(i));
+      edit->setMaximumWidth(48);
+      octets->addWidget(edit);
+    }
+    octets->addStretch(1);
+    grid->addLayout(octets, row++, 1);
+  }
+}
+
+QHBoxLayout* TBlockParaForm::NewStopPrintLine() {
+  auto* line = new QHBoxLayout;
+  line->setSpacing(3);
+  line->addWidget(NewLabel("lblStopPrint1", ""));
+  Control("txtStopPrint")->setMaximumWidth(48);
+  line->addWidget(Control("txtStopPrint"));
+  line->addWidget(NewLabel("lblStopPrint2", ""));
+  line->addStretch(1);
+  return line;
 }
 
 void TBlockParaForm::FinishOpening() {

@@ -21,6 +21,8 @@
 #include "ParamVocabulary.h"
 
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -86,6 +88,22 @@ class TBlockParaForm : public QDialog {
   void SetCaptions(std::span<const ControlCaption> captions);
   // Set and Close side by side.
   QHBoxLayout* ButtonRow();
+
+  // Layout parts the forms share.
+  QGroupBox* NewGroup(const char* objectName);
+  QGroupBox* Group(const char* objectName) const;
+  // The label and the control in the next row of a grid, with a range label (named after the
+  // label + "Range") when a range text is given; false, adding nothing, when the form has no
+  // such control.
+  bool AddRow(QGridLayout* grid, int& row, const char* label, const char* control,
+              const std::string& range = {});
+  // The Bluetooth group "gpbBTSet": name and PIN with their length hints, and simple pairing
+  // when the form has it.
+  QGroupBox* NewBluetoothGroup();
+  // The address, subnet and gateway rows, four octet edits each with dots between.
+  void AddAddressRows(QGridLayout* grid, int& row);
+  // The anti-stick line: first label, edit, second label, 3 pixels apart.
+  QHBoxLayout* NewStopPrintLine();
 
   // After the texts: the language font, and the size unless in debug mode.
   void FinishOpening();

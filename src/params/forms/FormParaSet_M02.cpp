@@ -15,9 +15,6 @@ namespace tarq {
 
 namespace {
 
-constexpr const char* kAddressRows[3][2] = {
-    {"lblIPAddress", "txtIP"}, {"lblSubnet", "txtSubnet"}, {"lblDefautGateway", "txtGateway"}};
-
 // Label and group captions: object name → language key.
 constexpr ControlCaption kCaptions[] = {
     {"gpbDensity", "FormParaSet_M02_gpbDensity"},
@@ -52,79 +49,47 @@ TM02FamilyForm::TM02FamilyForm(std::string_view formName, ModelContext context,
   }
 }
 
-QGroupBox* TM02FamilyForm::Group(const char* objectName) {
-  auto* group = new QGroupBox(this);
-  group->setObjectName(objectName);
-  return group;
-}
-
 void TM02FamilyForm::Arrange() {
   auto* page = new QVBoxLayout(this);
-  // A label and its control in a grid row.
-  auto pair = [this](QGridLayout* grid, int row, const char* label, const char* control) {
-    if (QWidget* widget = Control(control)) {
-      grid->addWidget(NewLabel(label, ""), row, 0);
-      grid->addWidget(widget, row, 1);
-      return true;
-    }
-    return false;
+  auto grid = [](QGroupBox* group) {
+    auto* layout = new QGridLayout(group);
+    layout->setColumnStretch(1, 1);
+    return layout;
   };
 
-  auto* density = Group("gpbDensity");
-  auto* densityGrid = new QGridLayout(density);
-  pair(densityGrid, 0, "lblDensity", "cmbDensity");
+  auto* density = NewGroup("gpbDensity");
+  int row = 0;
+  AddRow(grid(density), row, "lblDensity", "cmbDensity");
   page->addWidget(density);
   page->addWidget(Control("gpbPrintType"));
 
   if (Control("cmbDHCP") != nullptr) {
-    auto* ethernet = Group("gpbEthernetSetting");
-    auto* grid = new QGridLayout(ethernet);
-    pair(grid, 0, "lblDHCP", "cmbDHCP");
-    for (int r = 0; r < 3; ++r) {
-      grid->addWidget(NewLabel(kAddressRows[r][0], ""), r + 1, 0);
-      auto* octets = new QHBoxLayout;
-      for (int i = 1; i <= 4; ++i) {
-        if (i > 1) octets->addWidget(new QLabel(".", ethernet));
-        QWidget* edit = Control(std::string(kAddressRows[r][1]) + std::to_string(i));
-        edit->setMaximumWidth(48);
-        octets->addWidget(edit);
-      }
-      octets->addStretch(1);
-      grid->addLayout(octets, r + 1, 1);
-    }
+    auto* ethernet = NewGroup("gpbEthernetSetting");
+    auto* layout = grid(ethernet);
+    row = 0;
+    AddRow(layout, row, "lblDHCP", "cmbDHCP");
+    AddAddressRows(layout, row);
     page->addWidget(ethernet);
   }
   page->addWidget(Control("gpbReprintWhenError"));
   page->addWidget(Control("gpbSmallLabel"));
   page->addWidget(Control("gpbAutoPosition"));
 
-  auto* other = Group("gpbOther");
-  auto* otherGrid = new QGridLayout(other);
-  int row = 0;
-  if (pair(otherGrid, row, "lblJudgePaperMode", "cmbJudgePaperMode")) ++row;
-  if (pair(otherGrid, row, "lblLabelMaxLength", "txtLabelMaxLength")) {
-    otherGrid->addWidget(NewLabel("lblLabelMaxLengthRange", "(0-500)mm"), row, 2);
-    ++row;
-  }
-  if (pair(otherGrid, row, "lblHeatAdj", "cmbHeatAdj")) ++row;
-  if (pair(otherGrid, row, "lblPrintSpeed", "cmbPrintSpeed")) ++row;
-  otherGrid->setColumnStretch(1, 1);
+  auto* other = NewGroup("gpbOther");
+  auto* otherGrid = grid(other);
+  row = 0;
+  AddRow(otherGrid, row, "lblJudgePaperMode", "cmbJudgePaperMode");
+  AddRow(otherGrid, row, "lblLabelMaxLength", "txtLabelMaxLength", "(0-500)mm");
+  AddRow(otherGrid, row, "lblHeatAdj", "cmbHeatAdj");
+  AddRow(otherGrid, row, "lblPrintSpeed", "cmbPrintSpeed");
   page->addWidget(other);
 
-  auto* language = Group("gpbLanguage");
-  auto* languageGrid = new QGridLayout(language);
-  pair(languageGrid, 0, "lblCodepage", "cmbCodepage");
-  languageGrid->setColumnStretch(1, 1);
+  auto* language = NewGroup("gpbLanguage");
+  row = 0;
+  AddRow(grid(language), row, "lblCodepage", "cmbCodepage");
   page->addWidget(language);
 
-  // The anti-stick edit sits between its two labels, 3 pixels from each.
-  auto* stop = new QHBoxLayout;
-  stop->setSpacing(3);
-  stop->addWidget(NewLabel("lblStopPrint1", ""));
-  stop->addWidget(Control("txtStopPrint"));
-  stop->addWidget(NewLabel("lblStopPrint2", ""));
-  stop->addStretch(1);
-  page->addLayout(stop);
+  page->addLayout(NewStopPrintLine());
   page->addLayout(ButtonRow());
 }
 

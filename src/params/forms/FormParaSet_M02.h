@@ -28,7 +28,6 @@ class TM02FamilyForm : public TBlockParaForm {
 
  private:
   void Arrange();
-  QGroupBox* Group(const char* objectName);
 };
 
 class T_frmParaSet_M02 : public TM02FamilyForm {

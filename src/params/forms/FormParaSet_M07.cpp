@@ -87,76 +87,42 @@ TM07FamilyForm::TM07FamilyForm(std::string_view formName, ModelContext context,
   }
 }
 
-QGroupBox* TM07FamilyForm::NewGroup(const char* objectName) {
-  auto* group = new QGroupBox(this);
-  group->setObjectName(objectName);
-  return group;
-}
-
-QGroupBox* TM07FamilyForm::Group(const char* objectName) const {
-  return findChild<QGroupBox*>(objectName);
-}
-
 void TM07FamilyForm::Arrange() {
-  // A label, its control and an optional range label in a grid row; false when the form has no
-  // such control.
-  auto row = [this](QGridLayout* grid, int& at, const char* label, const char* control,
-                    const char* range = nullptr) {
-    QWidget* widget = Control(control);
-    if (widget == nullptr) return false;
-    grid->addWidget(NewLabel(label, ""), at, 0);
-    grid->addWidget(widget, at, 1);
-    if (range != nullptr) {
-      widget->setMaximumWidth(64);
-      grid->addWidget(NewLabel((std::string(label) + "Range").c_str(), range), at, 2);
-    }
-    ++at;
-    return true;
-  };
   auto* page = new QVBoxLayout(this);
 
   if (Control("txtBTName") != nullptr) {
-    auto* bt = NewGroup("gpbBTSet");
-    auto* grid = new QGridLayout(bt);
-    grid->addWidget(NewLabel("lblBTName", ""), 0, 0);
-    grid->addWidget(Control("txtBTName"), 0, 1);
-    grid->addWidget(NewLabel("lblBTNameLen", ""), 0, 2);
-    grid->addWidget(NewLabel("lblBTPWD", ""), 1, 0);
-    grid->addWidget(Control("txtBTPWD"), 1, 1);
-    grid->addWidget(NewLabel("lblBTPWDLen", ""), 1, 2);
-    grid->setColumnStretch(1, 1);
-    page->addWidget(bt);
+    page->addWidget(NewBluetoothGroup());
   }
   if (Control("cmbBaudRate") != nullptr) {
     auto* com = NewGroup("gpbCOMPortSet");
     auto* grid = new QGridLayout(com);
     int at = 0;
-    row(grid, at, "lblBaudRate", "cmbBaudRate");
+    AddRow(grid, at, "lblBaudRate", "cmbBaudRate");
     grid->setColumnStretch(1, 1);
     page->addWidget(com);
   }
   auto* language = NewGroup("gpbLanguage");
   auto* languageGrid = new QGridLayout(language);
   int languageRow = 0;
-  row(languageGrid, languageRow, "lblInternationalCharacter", "cmbInternationalCharacter");
-  row(languageGrid, languageRow, "lblCodepage", "cmbCodepage");
-  row(languageGrid, languageRow, "lblKero", "cmbKero");
+  AddRow(languageGrid, languageRow, "lblInternationalCharacter", "cmbInternationalCharacter");
+  AddRow(languageGrid, languageRow, "lblCodepage", "cmbCodepage");
+  AddRow(languageGrid, languageRow, "lblKero", "cmbKero");
   languageGrid->setColumnStretch(1, 1);
   page->addWidget(language);
 
   auto* config = NewGroup("gpbPrinterConfig");
   auto* grid = new QGridLayout(config);
   int at = 0;
-  row(grid, at, "lblDensity", "cmbDensity");
-  row(grid, at, "lblJudgePaperMode", "cmbJudgePaperMode");
-  row(grid, at, "lblProtocolType", "cmbProtocolType");
-  row(grid, at, "lblMarkMaxLength", "txtMarkMaxLength", "(38-400)mm");
-  row(grid, at, "lblLabelMinLength", "txtLabelMinLength", "(38-400)mm");
-  row(grid, at, "lblLabelMaxLength", "txtLabelMaxLength", "(38-400)mm");
-  row(grid, at, "lblValleyThresholdRate", "txtValleyThresholdRate", "(0-100)");
-  row(grid, at, "lblVoltageBetweenLabelGap", "txtVoltageBetweenLabelGap", "(0-3.3) V");
-  row(grid, at, "lblHeatAdj", "cmbHeatAdj");
-  row(grid, at, "lblPrintSpeed", "cmbPrintSpeed");
+  AddRow(grid, at, "lblDensity", "cmbDensity");
+  AddRow(grid, at, "lblJudgePaperMode", "cmbJudgePaperMode");
+  AddRow(grid, at, "lblProtocolType", "cmbProtocolType");
+  AddRow(grid, at, "lblMarkMaxLength", "txtMarkMaxLength", "(38-400)mm");
+  AddRow(grid, at, "lblLabelMinLength", "txtLabelMinLength", "(38-400)mm");
+  AddRow(grid, at, "lblLabelMaxLength", "txtLabelMaxLength", "(38-400)mm");
+  AddRow(grid, at, "lblValleyThresholdRate", "txtValleyThresholdRate", "(0-100)");
+  AddRow(grid, at, "lblVoltageBetweenLabelGap", "txtVoltageBetweenLabelGap", "(0-3.3) V");
+  AddRow(grid, at, "lblHeatAdj", "cmbHeatAdj");
+  AddRow(grid, at, "lblPrintSpeed", "cmbPrintSpeed");
   grid->setColumnStretch(1, 1);
   page->addWidget(config);
   page->addWidget(Control("gpbAutoPosition"));

@@ -26,11 +26,9 @@ class TM07FamilyForm : public TBlockParaForm {
   TM07FamilyForm(std::string_view formName, ModelContext context, BlockExchange exchange,
                  QWidget* parent);
   void InitLanguage();
-  QGroupBox* Group(const char* objectName) const;
 
  private:
   void Arrange();
-  QGroupBox* NewGroup(const char* objectName);
 };
 
 class T_frmParaSet_M07 : public TM07FamilyForm {

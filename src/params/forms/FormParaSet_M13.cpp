@@ -89,17 +89,7 @@ void T_frmParaSet_M13::FormCreate() {
   PageControl1_->addTab(page1_, QString());
   PageControl1_->addTab(page2, QString());
 
-  // The Bluetooth group.
-  auto* bt = new QGroupBox(page1_);
-  bt->setObjectName("gpbBTSet");
-  auto* btGrid = new QGridLayout(bt);
-  btGrid->addWidget(NewLabel("lblBTName", ""), 0, 0);
-  btGrid->addWidget(Control("txtBTName"), 0, 1);
-  btGrid->addWidget(NewLabel("lblBTNameLen", ""), 0, 2);
-  btGrid->addWidget(NewLabel("lblBTPWD", ""), 1, 0);
-  btGrid->addWidget(Control("txtBTPWD"), 1, 1);
-  btGrid->addWidget(NewLabel("lblBTPWDLen", ""), 1, 2);
-  btGrid->addWidget(Control("chkSimplePairing"), 2, 0, 1, 3);
+  QGroupBox* bt = NewBluetoothGroup();
 
   const FieldCondition conditions = BlockFormConditions("M13", Context());
   NewRow("BT", bluetooth_, {bt});

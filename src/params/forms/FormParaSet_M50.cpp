@@ -17,9 +17,6 @@ namespace tarq {
 
 namespace {
 
-constexpr const char* kAddressRows[3][2] = {
-    {"lblIPAddress", "txtIP"}, {"lblSubnet", "txtSubnet"}, {"lblDefautGateway", "txtGateway"}};
-
 constexpr ControlCaption kCaptions[] = {
     {"gpbBTSet", "_BTSet"},
     {"lblBTName", "_BTName"},
@@ -91,26 +88,7 @@ TM50FamilyForm::TM50FamilyForm(std::string_view formName, ModelContext context,
   }
 }
 
-QGroupBox* TM50FamilyForm::NewGroup(const char* objectName) {
-  auto* group = new QGroupBox(this);
-  group->setObjectName(objectName);
-  return group;
-}
-
-QGroupBox* TM50FamilyForm::Group(const char* objectName) const {
-  return findChild<QGroupBox*>(objectName);
-}
-
 void TM50FamilyForm::Arrange() {
-  // A label and its control in a grid row; false when the form has no such control.
-  auto pair = [this](QGridLayout* grid, int& row, const char* label, const char* control) {
-    QWidget* widget = Control(control);
-    if (widget == nullptr) return false;
-    grid->addWidget(NewLabel(label, ""), row, 0);
-    grid->addWidget(widget, row, 1);
-    ++row;
-    return true;
-  };
   auto finish = [](QGridLayout* grid) { grid->setColumnStretch(1, 1); };
   const BlockFormSpec& spec = *FindBlockForm(FormName());
 
@@ -118,25 +96,15 @@ void TM50FamilyForm::Arrange() {
   auto* right = new QVBoxLayout;
 
   if (Control("txtBTName") != nullptr) {
-    auto* bt = NewGroup("gpbBTSet");
-    auto* grid = new QGridLayout(bt);
-    grid->addWidget(NewLabel("lblBTName", ""), 0, 0);
-    grid->addWidget(Control("txtBTName"), 0, 1);
-    grid->addWidget(NewLabel("lblBTNameLen", ""), 0, 2);
-    grid->addWidget(NewLabel("lblBTPWD", ""), 1, 0);
-    grid->addWidget(Control("txtBTPWD"), 1, 1);
-    grid->addWidget(NewLabel("lblBTPWDLen", ""), 1, 2);
-    grid->addWidget(Control("chkSimplePairing"), 2, 0, 1, 3);
-    finish(grid);
-    left->addWidget(bt);
+    left->addWidget(NewBluetoothGroup());
   }
   if (Control("cmbBaudRate") != nullptr) {
     auto* com = NewGroup("gpbCOMPortSet");
     auto* grid = new QGridLayout(com);
     int row = 0;
-    pair(grid, row, "lblBaudRate", "cmbBaudRate");
-    pair(grid, row, "lblParity", "cmbParity");
-    pair(grid, row, "lblStopBits", "cmbStopBits");
+    AddRow(grid, row, "lblBaudRate", "cmbBaudRate");
+    AddRow(grid, row, "lblParity", "cmbParity");
+    AddRow(grid, row, "lblStopBits", "cmbStopBits");
     finish(grid);
     left->addWidget(com);
   }
@@ -147,8 +115,8 @@ void TM50FamilyForm::Arrange() {
     auto* language = NewGroup("gpbLanguage");
     auto* grid = new QGridLayout(language);
     int row = 0;
-    pair(grid, row, "lblInternationalCharacter", "cmbInternationalCharacter");
-    pair(grid, row, "lblCodepage", "cmbCodepage");
+    AddRow(grid, row, "lblInternationalCharacter", "cmbInternationalCharacter");
+    AddRow(grid, row, "lblCodepage", "cmbCodepage");
     finish(grid);
     left->addWidget(language);
   }
@@ -156,19 +124,9 @@ void TM50FamilyForm::Arrange() {
     auto* ethernet = NewGroup("gpbEthernetSetting");
     auto* grid = new QGridLayout(ethernet);
     int row = 0;
-    pair(grid, row, "lblDHCP", "cmbDHCP");
-    for (const auto& [label, prefix] : kAddressRows) {
-      grid->addWidget(NewLabel(label, ""), row, 0);
-      auto* octets = new QHBoxLayout;
-      for (int i = 1; i <= 4; ++i) {
-        if (i > 1) octets->addWidget(new QLabel(".", ethernet));
-        QWidget* edit = Control(std::string(prefix) + std::to_string(i));
-        edit->setMaximumWidth(48);
-        octets->addWidget(edit);
-      }
-      octets->addStretch(1);
-      grid->addLayout(octets, row++, 1);
-    }
+    AddRow(grid, row, "lblDHCP", "cmbDHCP");
+    AddAddressRows(grid, row);
+    finish(grid);
     left->addWidget(ethernet);
   }
   // The print settings: a panel without caption.
@@ -177,9 +135,9 @@ void TM50FamilyForm::Arrange() {
   auto* printGrid = new QGridLayout(print);
   printGrid->setContentsMargins(0, 0, 0, 0);
   int printRow = 0;
-  if (!languageGroup) pair(printGrid, printRow, "lblCodepage", "cmbCodepage");
-  pair(printGrid, printRow, "lblDensity", "cmbDensity");
-  if (pair(printGrid, printRow, "lblProtocolType", "cmbProtocolType")) {
+  if (!languageGroup) AddRow(printGrid, printRow, "lblCodepage", "cmbCodepage");
+  AddRow(printGrid, printRow, "lblDensity", "cmbDensity");
+  if (AddRow(printGrid, printRow, "lblProtocolType", "cmbProtocolType")) {
     auto* support = new QLineEdit(print);
     support->setObjectName("txtSupport_ProtocolType");
     support->setReadOnly(true);
@@ -187,8 +145,8 @@ void TM50FamilyForm::Arrange() {
     support->setBackgroundRole(QPalette::Window);
     printGrid->addWidget(support, printRow++, 1);
   }
-  pair(printGrid, printRow, "lblHeatAdj", "cmbHeatAdj");
-  pair(printGrid, printRow, "lblPrintSpeed", "cmbPrintSpeed");
+  AddRow(printGrid, printRow, "lblHeatAdj", "cmbHeatAdj");
+  AddRow(printGrid, printRow, "lblPrintSpeed", "cmbPrintSpeed");
   finish(printGrid);
   left->addWidget(print);
   left->addStretch(1);
@@ -200,29 +158,18 @@ void TM50FamilyForm::Arrange() {
   auto* other = NewGroup("gpbOther");
   auto* otherGrid = new QGridLayout(other);
   int otherRow = 0;
-  pair(otherGrid, otherRow, "lblJudgePaperMode", "cmbJudgePaperMode");
+  AddRow(otherGrid, otherRow, "lblJudgePaperMode", "cmbJudgePaperMode");
   for (const auto& [label, edit] : {std::pair{"lblLabelMaxLength", "txtLabelMaxLength"},
                                     std::pair{"lblMarkMaxLength", "txtMarkMaxLength"},
                                     std::pair{"lblLabelMinLength", "txtLabelMinLength"}}) {
-    if (!pair(otherGrid, otherRow, label, edit)) continue;
-    Control(edit)->setMaximumWidth(64);
-    const std::string range = LengthRangeText(spec, edit);
-    if (!range.empty()) {
-      otherGrid->addWidget(NewLabel((std::string(label) + "Range").c_str(), range), otherRow - 1, 2);
+    if (AddRow(otherGrid, otherRow, label, edit, LengthRangeText(spec, edit))) {
+      Control(edit)->setMaximumWidth(64);
     }
   }
   finish(otherGrid);
   right->addWidget(other);
 
-  // The anti-stick edit sits between its two labels, 3 pixels from each.
-  auto* stop = new QHBoxLayout;
-  stop->setSpacing(3);
-  stop->addWidget(NewLabel("lblStopPrint1", ""));
-  Control("txtStopPrint")->setMaximumWidth(48);
-  stop->addWidget(Control("txtStopPrint"));
-  stop->addWidget(NewLabel("lblStopPrint2", ""));
-  stop->addStretch(1);
-  right->addLayout(stop);
+  right->addLayout(NewStopPrintLine());
   right->addStretch(1);
 
   auto* columns = new QHBoxLayout;

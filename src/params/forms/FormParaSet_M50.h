@@ -37,11 +37,9 @@ class TM50FamilyForm : public TBlockParaForm {
   void InitLanguage();
   // For a model in "OnlyChinese" the language group is hidden; its combos are still written.
   void HideLanguageGroupForOnlyChinese();
-  QGroupBox* Group(const char* objectName) const;
 
  private:
   void Arrange();
-  QGroupBox* NewGroup(const char* objectName);
 };
 
 class T_frmParaSet_M05 : public TM50FamilyForm {
