@@ -59,7 +59,13 @@ T_frmParaSet_M01P::T_frmParaSet_M01P(ModelContext context, NumberedKeyExchange e
   paperTypeList_ = M01PPaperTypeList(Text);
   FormCreate();
   InitLanguage();
-  FinishSize();
+  ApplyLanguageFont(this);
+  for (QLineEdit* note : {txtTipRePrintSwitch_, txtTipPaperMode_, txtSupportRelease_,
+                          txtSupportMinStudy_}) {
+    FitNote(note);
+  }
+  FitReleaseTip();
+  if (!context_.debugMode) adjustSize();
 }
 
 T_frmParaSet_M01P::~T_frmParaSet_M01P() = default;
@@ -156,11 +162,7 @@ void T_frmParaSet_M01P::InitLanguage() {
   txtSupportMinStudy_->setText(Q(BlackMarkSupportText(blackMarkSettable_, Text)));
   txtMinStudyPaperLength_->setReadOnly(!blackMarkSettable_);
   if (!blackMarkSettable_) txtMinStudyPaperLength_->clear();
-  for (QLineEdit* note : {txtTipRePrintSwitch_, txtTipPaperMode_, txtSupportRelease_, txtSupportMinStudy_}) {
-    note->setMinimumWidth(note->fontMetrics().horizontalAdvance(note->text()) + 16);
-  }
   ShowReleaseTip();
-  txtTipRelease_->setMinimumWidth(txtTipRelease_->fontMetrics().horizontalAdvance(txtTipRelease_->text()) + 16);
 }
 
 void T_frmParaSet_M01P::FormShow() {

@@ -197,6 +197,15 @@ void TNumberedKeyForm::CreateReleasePaper(QWidget* parent) {
   connect(cmbReleasePaper_, &QComboBox::currentIndexChanged, this, [this] { ShowReleaseTip(); });
 }
 
+void TNumberedKeyForm::FitReleaseTip() {
+  // Wide enough for the longest tip: a timer entry instead of the one read.
+  const std::string longest =
+      ReleasePaperTip(false, S(cmbReleasePaper_->itemText(cmbReleasePaper_->count() - 1)),
+                      [](std::string_view k) { return ParaText(k); });
+  txtTipRelease_->setMinimumWidth(txtTipRelease_->fontMetrics().horizontalAdvance(Q(longest)) + 16);
+  FitNote(txtTipRelease_);
+}
+
 void TNumberedKeyForm::ShowReleaseTip() {
   const bool isRead = cmbReleasePaper_->currentIndex() == releaseReadIndex_;
   txtTipRelease_->setText(Q(ReleasePaperTip(isRead, S(cmbReleasePaper_->currentText()),
@@ -230,6 +239,12 @@ void TNumberedKeyForm::OptionalValueBox(const char* key, const std::string& labe
   std::string text = FillPlaceholders(ParaText(key), {label});
   if (!error.empty()) text += "\n\n" + error;
   InformationBox(text);
+}
+
+void TNumberedKeyForm::FitNote(QLineEdit* note) {
+  const int needed = note->fontMetrics().horizontalAdvance(note->text()) + 16;
+  note->setMinimumWidth(std::max(note->minimumWidth(), needed));
+  note->setCursorPosition(0);
 }
 
 void TNumberedKeyForm::FinishSize() {
@@ -332,7 +347,6 @@ void T_frmParaSet_M14::FormCreate() {
   InstallKeyFilter(txtPrintToStop_, KeyFilter::SignedNumber);
   InstallExitCorrection(txtPrintToStop_, kRangeTen);
   CreateReleasePaper(tabsUserPara_);
-  txtTipRelease_->setMinimumWidth(320);
   edtlbl_Codepage_ = NewNoteEdit(tabsUserPara_, "edtlbl_Codepage");
   cmbCodepage_ = NewCombo(tabsUserPara_, "cmbCodepage", NameValueTexts(codePages_));
 
@@ -392,6 +406,8 @@ void T_frmParaSet_M14::InitLanguage() {
 
 // The rows take their heights from their texts and font, so they are placed after both are set.
 void T_frmParaSet_M14::PlaceRows() {
+  FitNote(txtSupportRelease_);
+  FitReleaseTip();
   int labelWidth = 0;
   for (QWidget* label : rowLabels_) {
     const int width = label == edtlbl_Codepage_

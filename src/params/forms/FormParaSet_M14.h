@@ -84,6 +84,7 @@ class TNumberedKeyForm : public QDialog {
   // The release-paper combo, its support edit and its tip edit, with the list for the model.
   void CreateReleasePaper(QWidget* parent);
   void ShowReleaseTip();
+  void FitReleaseTip();
   // Selects the entry the printer holds (a number not in the list leaves the combo unchanged);
   // it becomes the entry the tip compares with.
   void ShowReleasePaper(int number);
@@ -95,7 +96,9 @@ class TNumberedKeyForm : public QDialog {
   // the error's message after two line breaks when there is one.
   static void OptionalValueBox(const char* key, const std::string& label,
                                const std::string& error = {});
-  // Resizes the form to its contents, except in debug mode.
+  // Widens a note edit to show its whole text from the start (after the language font is set).
+  static void FitNote(QLineEdit* note);
+  // The language font, then the form sized to its contents, except in debug mode.
   void FinishSize();
 
   ModelContext context_;
