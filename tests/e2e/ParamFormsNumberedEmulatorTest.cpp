@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <stdexcept>
 
 #include "FormParaSet_M01P.h"
 #include "FormParaSet_M14.h"
@@ -87,9 +88,9 @@ class NumberedFormsTest : public test::ProgramEmulatorFixture {
   }
 
   template <class Form>
-  Form* Open(ModelContext context) {
+  Form* Open(ModelContext context, NumberedKeyExchange exchange = DeviceNumberedKeyExchange()) {
     emulator_->ClearJournal();
-    auto form = std::make_unique<Form>(std::move(context), DeviceNumberedKeyExchange(), window_.get());
+    auto form = std::make_unique<Form>(std::move(context), std::move(exchange), window_.get());
     Form* raw = form.get();
     form_ = std::move(form);
     form_->show();
@@ -404,6 +405,28 @@ TEST_F(NumberedFormsTest, M01PUnreadableReprintSwitchStillReadsPaperTypeAndRelea
   EXPECT_EQ(Text("cmbReleasePaper"), "9");
   EXPECT_EQ(Text("txtMinStudyPaperLength"), "40");
   EXPECT_TRUE(Control<QPushButton>("btnSet")->isEnabled());
+}
+
+// An error raised while reading one of the optional keys names itself in the box, skips the
+// rest of them, and keeps the black-mark height's read failure silent.
+TEST_F(NumberedFormsTest, M01PErrorRaisedByAnOptionalKeySkipsTheRestOfThem) {
+  StartOn("M01P", "M01P");
+  emulator_->AddFault(*emu::ParseFault("no-reply@getkey:238"));
+  NumberedKeyExchange exchange = DeviceNumberedKeyExchange();
+  auto getByte = exchange.GetByte;
+  exchange.GetByte = [getByte](std::uint8_t group, std::uint16_t code) {
+    if (code == numbered_key::kReprintSwitch) throw std::runtime_error("the port went away");
+    return getByte(group, code);
+  };
+  Open<T_frmParaSet_M01P>(WithFeatures(kAllM01PFeatures), exchange);
+  const std::string label = LookupText("Lang_All_00210109_11") + LookupText("Lang_All_00010002_11");
+  EXPECT_TRUE(SawPrompt(PromptKind::Information,
+                        FillPlaceholders(LookupText("Lang_All_00010011_11"), {label}) +
+                            "\n\nthe port went away"));
+  EXPECT_EQ(KeysRead(), (std::vector<std::string>{"203/1", "202/1", "108/1", "404/1", "414/1",
+                                                  "208/1", "238/1"}));
+  EXPECT_FALSE(SawPrompt(PromptKind::Error, LookupText("_Err_ReadData")));
+  EXPECT_FALSE(Control<QPushButton>("btnSet")->isEnabled());
 }
 
 TEST_F(NumberedFormsTest, M01PBlackMarkHeightOutsideItsRangeWritesNothing) {
