@@ -298,6 +298,26 @@ TEST_F(NumberedFormsTest, M14FailedBasicKeySkipsTheRestAndDisablesSet) {
   EXPECT_FALSE(emulator_->WaitForCommand("setkey", "", 500).has_value());
 }
 
+TEST_F(NumberedFormsTest, M14OpeningFailuresShowTheCodeReadNothingAndDisableSet) {
+  StartOn("M14", "M14");
+  NumberedKeyExchange noPrinter = DeviceNumberedKeyExchange();
+  noPrinter.CreatePrinter = [] { return 1015; };
+  Open<T_frmParaSet_M14>(CurrentModelContext(), noPrinter);
+  EXPECT_TRUE(SawPrompt(PromptKind::Error, LookupText("_Err_CreatePrinter") + ":1015"));
+  EXPECT_TRUE(KeysRead().empty());
+  EXPECT_FALSE(Control<QPushButton>("btnSet")->isEnabled());
+  form_.reset();
+
+  NumberedKeyExchange noPort = DeviceNumberedKeyExchange();
+  noPort.OpenPort = [] { return -4; };
+  Open<T_frmParaSet_M14>(CurrentModelContext(), noPort);
+  EXPECT_TRUE(SawPrompt(PromptKind::Error, LookupText("_Err_OpenPort") + ":-4"));
+  EXPECT_TRUE(KeysRead().empty());
+  EXPECT_FALSE(Control<QPushButton>("btnSet")->isEnabled());
+  ClickSet();
+  EXPECT_FALSE(emulator_->WaitForCommand("setkey", "", 300).has_value());
+}
+
 TEST_F(NumberedFormsTest, M14RowsStackWithoutGapsWhenTheCodePageIsHidden) {
   StartOn("M14", "M14");
   auto* form = Open<T_frmParaSet_M14>(CurrentModelContext());
