@@ -4,6 +4,8 @@
 #include "FormParaSet_M02.h"
 #include "FormParaSet_M07.h"
 #include "FormParaSet_M13.h"
+#include "FormParaSet_M14.h"
+#include "FormParaSet_M01P.h"
 #include "FormParaSet_M17_M22.h"
 #include "FormParaSet_M50.h"
 
@@ -40,6 +42,8 @@ void RegisterBlockParaForms(FormOpeners& forms) {
   Add<T_frmParaSet_M22>(forms, "T_frmParaSet_M22");
   Add<T_frmParaSet_M07>(forms, "T_frmParaSet_M07");
   Add<T_frmParaSet_M19>(forms, "T_frmParaSet_M19");
+  forms["T_frmParaSet_M14"] = [](QWidget* parent) { T_frmParaSet_M14 form(CurrentModelContext(), DeviceNumberedKeyExchange(), parent); form.exec(); };
+  forms["T_frmParaSet_M01P"] = [](QWidget* parent) { T_frmParaSet_M01P form(CurrentModelContext(), DeviceNumberedKeyExchange(), parent); form.exec(); };
 }
 
 }  // namespace tarq

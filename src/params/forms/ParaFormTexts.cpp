@@ -103,6 +103,17 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"_PrintType2", "碳带"},
     {"_Disable", "禁用"},
     {"_Enable", "启用"},
+    // The numbered-key forms (M14, M01P).
+    {"Lang_All_00210091_11", "x 参数设置"},
+    {"Lang_All_00210129_51", "x蓝牙设置"},
+    {"_BTSet", "蓝牙设置"},
+    {"Lang_All_00210024_11", "x防粘纸"},
+    {"Lang_All_00210218_11", "x 代码页"},
+    {"Lang_All_00010002_11", "："},
+    {"Lang_All_00210106_13", "切刀位置 撕纸位置："},
+    {"Lang_All_00210109_11", "x重打功能开关"},
+    {"Lang_All_00210093_11", "x纸张类型"},
+    {"Lang_All_00210139_11", "x 黑标高度(学习最小纸长)："},
 };
 
 }  // namespace
