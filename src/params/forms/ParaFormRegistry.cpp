@@ -3,6 +3,7 @@
 #include "FormParaSet_M01.h"
 #include "FormParaSet_M02.h"
 #include "FormParaSet_M07.h"
+#include "FormParaSet_M08.h"
 #include "FormParaSet_M13.h"
 #include "FormParaSet_M17_M22.h"
 #include "FormParaSet_M50.h"
@@ -40,6 +41,7 @@ void RegisterBlockParaForms(FormOpeners& forms) {
   Add<T_frmParaSet_M22>(forms, "T_frmParaSet_M22");
   Add<T_frmParaSet_M07>(forms, "T_frmParaSet_M07");
   Add<T_frmParaSet_M19>(forms, "T_frmParaSet_M19");
+  RegisterNamedParaForms(forms);
 }
 
 }  // namespace tarq
