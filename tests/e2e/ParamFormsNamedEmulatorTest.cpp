@@ -297,9 +297,10 @@ TEST_F(NamedFormsTest, M08LeavesOutExcludedParametersAndHidesPages) {
   SetPrinterValue("eth_dhcp", "off");
   const ModelContext context = Changed(
       CurrentModelContext(),
-      {.catalog = {{"NotHaveBT", ",M08,"}},
-       .groups = {{"M08NoEthIpModels", ",M08,"}, {"M08NoComParityModels", ",M08,"},
-                  {"M08NoSerialTabModels", ",M08,"}}});
+      {{{"NotHaveBT", ",M08,"}},
+       {{"M08NoEthIpModels", ",M08,"}, {"M08NoComParityModels", ",M08,"},
+        {"M08NoSerialTabModels", ",M08,"}},
+       {}});
   Open("M08", context);
   ASSERT_TRUE(form_->ValuesWereRead());
   const auto read = ReadKeys();
@@ -390,7 +391,7 @@ TEST_F(NamedFormsTest, M08PaperTypeFromThePrinterLeavesTheSensorButAChoiceByHand
 TEST_F(NamedFormsTest, M08ReleasePaperIsReadShownAndWritten) {
   StartOn("M08", "M08");
   SetPrinterValue("stickers_times", "30");
-  Open("M08", Changed(CurrentModelContext(), {.groups = {{"M08ReleasePaperModels", ",M08,"}}}));
+  Open("M08", Changed(CurrentModelContext(), {{}, {{"M08ReleasePaperModels", ",M08,"}}, {}}));
   ASSERT_TRUE(form_->ValuesWereRead());
   EXPECT_TRUE(Has(ReadKeys(), "stickers_times"));
   EXPECT_TRUE(TabVisible("tabsUserParaB"));
@@ -414,7 +415,7 @@ TEST_F(NamedFormsTest, M08ReleasePaperIsReadShownAndWritten) {
 TEST_F(NamedFormsTest, M08EmptyReleasePaperReplyIsReported) {
   StartOn("M08", "M08");
   emulator_->AddFault(emu::ParseFault("no-reply@getval:stickers_times").value());
-  Open("M08", Changed(CurrentModelContext(), {.permissions = {"0135000001"}}));
+  Open("M08", Changed(CurrentModelContext(), {{}, {}, {"0135000001"}}));
   ASSERT_TRUE(form_->ValuesWereRead());
   ASSERT_EQ(prompt_->Entries().size(), 1u);
   EXPECT_EQ(prompt_->Entries()[0].kind, PromptKind::Information);
@@ -443,7 +444,7 @@ TEST_F(NamedFormsTest, M08WithoutBluetoothAddressNeitherAsksForNorWritesThePin) 
 
 TEST_F(NamedFormsTest, M09ReadsWhileShownAndWritesInItsOwnOrder) {
   StartOn("M09", "M09");
-  Open("M09", Changed(CurrentModelContext(), {.catalog = {{"IsTealOff90", ",M09,"}}}));
+  Open("M09", Changed(CurrentModelContext(), {{{"IsTealOff90", ",M09,"}}, {}, {}}));
   ASSERT_TRUE(form_->ValuesWereRead());
   EXPECT_EQ(ReadKeys(),
             (std::vector<std::string>{"version", "ppl", "bt_mac", "media_power_up",
@@ -501,7 +502,7 @@ TEST_F(NamedFormsTest, M09WithBluetoothChecksThePinAndWritesNameAsTyped) {
   SetPrinterValue("bt_mac", "00:1a:7d:da:71:99");
   SetPrinterValue("bt_name", "Label-ABCD");
   SetPrinterValue("bt_pwd", "9876");
-  Open("M09", Changed(CurrentModelContext(), {.permissions = {"0135000001", "9902010002"}}));
+  Open("M09", Changed(CurrentModelContext(), {{}, {}, {"0135000001", "9902010002"}}));
   ASSERT_TRUE(form_->ValuesWereRead());
   EXPECT_EQ(Text("txtBTName"), "Label");
   EXPECT_TRUE(TabVisible("tabsB"));
