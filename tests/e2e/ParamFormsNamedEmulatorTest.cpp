@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -440,6 +441,32 @@ TEST_F(NamedFormsTest, M08WithoutBluetoothAddressNeitherAsksForNorWritesThePin) 
   EXPECT_EQ(PrinterValue("bt_name"), "M08-7113");
 }
 
+TEST_F(NamedFormsTest, M08OptionalGroupsFollowTheCatalogAndDebugMode) {
+  StartOn("M08", "M08");
+  ModelContext context = Changed(CurrentModelContext(),
+                                 {{{"OnlyChinese", ",M08,"}, {"ProtocolDisable", ",M08,"}}, {}, {}});
+  context.debugMode = true;
+  Open("M08", context);
+  ASSERT_TRUE(form_->ValuesWereRead());
+  EXPECT_TRUE(Find<QWidget>("gpbLanguage")->isHidden());
+  EXPECT_FALSE(Combo("cmbCodepage")->isEnabled());
+  EXPECT_FALSE(Combo("cmbProtocol")->isEnabled());
+  // In debug mode the release-paper page is shown although the model cannot set it.
+  EXPECT_TRUE(TabVisible("tabsUserParaB"));
+  EXPECT_FALSE(Combo("cmbReleasePaper")->isEnabled());
+  EXPECT_EQ(Text("txtSupport_ReleasePaper"), ParaText("Lang_Pos_00010003_11"));
+  EXPECT_EQ(Find<QTimer>("tmA")->interval(), 2000);
+  // The status text of the finished read is cleared by its timer.
+  EXPECT_TRUE(Find<QTimer>("tmStatusClear")->isActive());
+  EXPECT_EQ(Find<QTimer>("tmStatusClear")->interval(), 5000);
+  // Hidden and disabled, the code page is still written.
+  Edit("txtBTPWD")->setText("0000");
+  SetAndWaitForRestart();
+  bool codePageWritten = false;
+  for (const auto& [key, value] : Written()) codePageWritten |= key == "code_page" && value == "850";
+  EXPECT_TRUE(codePageWritten);
+}
+
 // --- T_frmParaSet_M09 ---
 
 TEST_F(NamedFormsTest, M09ReadsWhileShownAndWritesInItsOwnOrder) {
@@ -461,7 +488,20 @@ TEST_F(NamedFormsTest, M09ReadsWhileShownAndWritesInItsOwnOrder) {
   EXPECT_EQ(Text("cmbCodepage"), "Latin(850)");
   EXPECT_EQ(Find<QLabel>("lblTearOffRange")->text().toStdString(), "-90~+90");
 
-  Edit("txtTearOff")->setText("-100");  // held at −90
+  // Leaving the tear-off edit: a lone "-" stays, a value outside ±90 is held at the bound.
+  Edit("txtTearOff")->setText("-");
+  QFocusEvent leave(QEvent::FocusOut);
+  QApplication::sendEvent(Edit("txtTearOff"), &leave);
+  EXPECT_EQ(Text("txtTearOff"), "-");
+  Edit("txtTearOff")->setText("-100");
+  QApplication::sendEvent(Edit("txtTearOff"), &leave);
+  EXPECT_EQ(Text("txtTearOff"), "-90");
+  Edit("txtIP2")->setText("");
+  QApplication::sendEvent(Edit("txtIP2"), &leave);
+  EXPECT_EQ(Text("txtIP2"), "0");  // octets only made non-empty
+  Edit("txtIP2")->setText("999");
+  QApplication::sendEvent(Edit("txtIP2"), &leave);
+  EXPECT_EQ(Text("txtIP2"), "999");
   Choose("cmbProtocol", 0);
   Choose("cmbStopBits", 1);
   SetAndWaitForRestart();  // no Bluetooth address reported: no PIN check
