@@ -430,7 +430,27 @@ bool TNamedParaForm::ReadParameters() {
   return true;
 }
 
-std::array<QLineEdit*, 4>* TNamedParaForm::AddressEdits(std::string_view name) {
+RadioGroup* TNamedParaForm::RadioFor(std::string_view name) const {
+  if (name == "media_power_up") return gpbAutoPosition_;
+  if (name == "sw_ribbon") return gpbPrintType_;
+  if (name == "reprint_after_error") return gpbReprintWhenError_;
+  if (name == "sensor_select") return RadioGroup1_;
+  if (name == kCoverVariable) return g5_;
+  return nullptr;
+}
+
+QComboBox* TNamedParaForm::TextComboFor(std::string_view name) const {
+  if (name == "density") return cmbDensity_;
+  if (name == "heat_adj") return cmbHeatAdj_;
+  if (name == "speed") return cmbPrintSpeed_;
+  if (name == "com_baud") return cmbBaudrate_;
+  if (name == "com_wordlength") return cmbDataBits_;
+  if (name == "com_stopbits") return cmbStopBits_;
+  if (name == "com_parity") return cmbParity_;
+  return nullptr;
+}
+
+const std::array<QLineEdit*, 4>* TNamedParaForm::AddressEdits(std::string_view name) const {
   if (name == "eth_ip") return &txtIP_;
   if (name == "eth_mask") return &txtSubnet_;
   if (name == "eth_gateway") return &txtGateway_;
@@ -461,12 +481,7 @@ void TNamedParaForm::ApplyReply(std::string_view name, const std::string& reply)
   } else if (name == "bt_pwd") {
     txtBTPWD_->setText(Q(reply));
   } else if (const TwoChoiceParam* choice = FindTwoChoice(name)) {
-    RadioGroup* group = name == "media_power_up"        ? gpbAutoPosition_
-                        : name == "sw_ribbon"           ? gpbPrintType_
-                        : name == "reprint_after_error" ? gpbReprintWhenError_
-                        : name == "sensor_select"       ? RadioGroup1_
-                                                        : g5_;
-    if (group != nullptr) group->SetItemIndex(TwoChoiceIndex(*choice, reply));
+    if (RadioGroup* group = RadioFor(name)) group->SetItemIndex(TwoChoiceIndex(*choice, reply));
   } else if (name == "media_sensor") {
     select(cmbJudgePaperMode_, [&](ComboItems& items) { SelectByWord(items, MediaWords(), reply); });
   } else if (name == "print_mode") {
@@ -501,15 +516,7 @@ void TNamedParaForm::ApplyReply(std::string_view name, const std::string& reply)
     releaseReadIndex_ = cmbReleasePaper_->currentIndex();
     cmbReleasePaperChange();
   } else {
-    QComboBox* combo = name == "density"          ? cmbDensity_
-                       : name == "heat_adj"       ? cmbHeatAdj_
-                       : name == "speed"          ? cmbPrintSpeed_
-                       : name == "com_baud"       ? cmbBaudrate_
-                       : name == "com_wordlength" ? cmbDataBits_
-                       : name == "com_stopbits"   ? cmbStopBits_
-                       : name == "com_parity"     ? cmbParity_
-                                                  : nullptr;
-    if (combo != nullptr) select(combo, [&](ComboItems& items) { SelectItemByText(items, reply); });
+    if (QComboBox* combo = TextComboFor(name)) select(combo, [&](ComboItems& items) { SelectItemByText(items, reply); });
   }
 }
 
@@ -522,11 +529,7 @@ bool TNamedParaForm::ValueOf(std::string_view name, std::string* value) const {
   } else if (name == "bt_pwd") {
     *value = S(txtBTPWD_->text());
   } else if (const TwoChoiceParam* choice = FindTwoChoice(name)) {
-    const RadioGroup* group = name == "media_power_up"        ? gpbAutoPosition_
-                              : name == "sw_ribbon"           ? gpbPrintType_
-                              : name == "reprint_after_error" ? gpbReprintWhenError_
-                              : name == "sensor_select"       ? RadioGroup1_
-                                                              : g5_;
+    const RadioGroup* group = RadioFor(name);
     if (group == nullptr) return false;
     *value = TwoChoiceValue(*choice, group->ItemIndex());
   } else if (name == "media_sensor") {
@@ -535,11 +538,10 @@ bool TNamedParaForm::ValueOf(std::string_view name, std::string* value) const {
     *value = WordAt(FinishingWords(), cmbPrintMode_->currentIndex());
   } else if (name == "eth_dhcp") {
     *value = text(cmbDHCP_);
-  } else if (name == "eth_ip" || name == "eth_mask" || name == "eth_gateway") {
+  } else if (const auto* edits = AddressEdits(name)) {
     if (!NamedAddressEditsEnabled(cmbDHCP_->currentIndex())) return false;
-    const auto& edits = name == "eth_ip" ? txtIP_ : name == "eth_mask" ? txtSubnet_ : txtGateway_;
     std::array<std::string, 4> octets;
-    for (int i = 0; i < 4; ++i) octets[i] = S(edits[i]->text());
+    for (int i = 0; i < 4; ++i) octets[i] = S((*edits)[i]->text());
     const auto address = AddressValue(octets);
     if (!address) return false;
     *value = *address;
@@ -552,14 +554,7 @@ bool TNamedParaForm::ValueOf(std::string_view name, std::string* value) const {
     if (!number) return false;
     *value = std::to_string(*number);
   } else {
-    const QComboBox* combo = name == "density"          ? cmbDensity_
-                             : name == "heat_adj"       ? cmbHeatAdj_
-                             : name == "speed"          ? cmbPrintSpeed_
-                             : name == "com_baud"       ? cmbBaudrate_
-                             : name == "com_wordlength" ? cmbDataBits_
-                             : name == "com_stopbits"   ? cmbStopBits_
-                             : name == "com_parity"     ? cmbParity_
-                                                        : nullptr;
+    const QComboBox* combo = TextComboFor(name);
     if (combo == nullptr || combo->currentIndex() < 0) return false;
     *value = text(combo);
   }

@@ -152,7 +152,11 @@ class TNamedParaForm : public QDialog {
   void WriteParameters();
   void SetDensityRange(int maximum, int selected);
   void ShowCodePages(CodePageListKind kind);
-  std::array<QLineEdit*, 4>* AddressEdits(std::string_view name);
+  // The radio group of a two-choice parameter; the combo of a parameter shown and written by its
+  // item text; the octet edits of an address (null for other names).
+  RadioGroup* RadioFor(std::string_view name) const;
+  QComboBox* TextComboFor(std::string_view name) const;
+  const std::array<QLineEdit*, 4>* AddressEdits(std::string_view name) const;
 };
 
 }  // namespace tarq
