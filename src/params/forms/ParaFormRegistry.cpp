@@ -3,6 +3,7 @@
 #include "FormParaSet_M01.h"
 #include "FormParaSet_M02.h"
 #include "FormParaSet_M07.h"
+#include "FormParaSet_M08.h"
 #include "FormParaSet_M13.h"
 #include "FormParaSet_M14.h"
 #include "FormParaSet_M01P.h"
@@ -44,6 +45,7 @@ void RegisterBlockParaForms(FormOpeners& forms) {
   Add<T_frmParaSet_M19>(forms, "T_frmParaSet_M19");
   forms["T_frmParaSet_M14"] = [](QWidget* parent) { T_frmParaSet_M14 form(CurrentModelContext(), DeviceNumberedKeyExchange(), parent); form.exec(); };
   forms["T_frmParaSet_M01P"] = [](QWidget* parent) { T_frmParaSet_M01P form(CurrentModelContext(), DeviceNumberedKeyExchange(), parent); form.exec(); };
+  RegisterNamedParaForms(forms);
 }
 
 }  // namespace tarq

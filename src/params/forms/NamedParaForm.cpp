@@ -1,0 +1,634 @@
+#include "NamedParaForm.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "BlockField.h"
+#include "BlockFormRules.h"
+#include "EditRules.h"
+#include "FieldRules.h"
+#include "LanguageFont.h"
+#include "MessageBoxes.h"
+#include "ParaFormTexts.h"
+#include "RadioGroup.h"
+#include "Settings.h"
+#include "TextFile.h"
+#include "mdlCommands.h"
+#include "mdlDevBasePrt.h"
+
+namespace tarq {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString QT(std::string_view key) { return Q(ParaText(key)); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+constexpr int kBluetoothNameChars = 10;
+constexpr int kPinChars = 4;
+constexpr int kOctetChars = 3;
+constexpr int kTearOffChars = 4;
+
+bool Member(std::string_view list, std::string_view name) {
+  return !name.empty() && InModelList(list, name);
+}
+std::string CatalogOf(const ModelContext& c, std::string_view key) {
+  return c.catalog ? c.catalog(key) : std::string();
+}
+std::string GroupOf(const ModelContext& c, std::string_view name) {
+  return c.group ? c.group(name) : std::string();
+}
+bool Supported(const ModelContext& c, std::string_view code) {
+  return c.permission && c.permission(code) == 1;
+}
+
+ComboItems ItemsOf(const QComboBox* combo) {
+  ComboItems items;
+  for (int i = 0; i < combo->count(); ++i) items.items.push_back(S(combo->itemText(i)));
+  items.selected = combo->currentIndex();
+  return items;
+}
+
+// Shows the items in the combo: refilled when they differ, then the selection.
+void Show(QComboBox* combo, const ComboItems& items) {
+  if (ItemsOf(combo).items != items.items) {
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const std::string& item : items.items) combo->addItem(Q(item));
+  }
+  combo->setCurrentIndex(items.selected);
+}
+
+QComboBox* NewCombo(QWidget* parent, const char* name, const std::vector<std::string>& items = {}) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  for (const std::string& item : items) combo->addItem(Q(item));
+  if (!items.empty()) combo->setCurrentIndex(0);
+  return combo;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const QString& name, int maxChars) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setMaxLength(maxChars);
+  return edit;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text = {}) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  return label;
+}
+
+RadioGroup* NewRadioGroup(QWidget* parent, const char* name, std::string_view caption,
+                          std::string_view item0, std::string_view item1) {
+  auto* group = new RadioGroup(name, parent);
+  group->setTitle(QT(caption));
+  group->SetItems({QT(item0), QT(item1)});
+  group->SetItemIndex(0);
+  return group;
+}
+
+// A read-only edit drawn with the colours of the form.
+void MakeReadOnly(QLineEdit* edit) {
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::NoFocus);
+  edit->setBackgroundRole(QPalette::Window);
+}
+
+std::vector<std::string> Range(int from, int to, int step = 1) {
+  std::vector<std::string> items;
+  for (int v = from; v <= to; v += step) items.push_back(std::to_string(v));
+  return items;
+}
+
+}  // namespace
+
+NamedExchange DeviceNamedExchange() {
+  NamedExchange exchange;
+  exchange.Open = [] { return OpenCurrent(); };
+  // Closing keeps the library printer: the do command after a Set opens the port again.
+  exchange.Close = [] { CloseForFamily(); };
+  exchange.Get = [](std::string_view name) { return GetValue(QuoteKey(name)); };
+  exchange.Set = [](std::string_view name, std::string_view value, bool lower) {
+    if (lower) {
+      SetValueLower(QuoteKey(name), value);
+    } else {
+      SetValue(QuoteKey(name), value);
+    }
+  };
+  exchange.Do = [](std::string_view name) { DoCommand(QuoteKey(name)); };
+  return exchange;
+}
+
+TNamedParaForm::TNamedParaForm(NamedForm form, ModelContext context, NamedExchange exchange,
+                               QWidget* parent)
+    : QDialog(parent), form_(form), context_(std::move(context)), exchange_(std::move(exchange)) {
+  setObjectName(form == NamedForm::M08 ? "T_frmParaSet_M08" : "T_frmParaSet_M09");
+  setWindowTitle(QT("_ParaSet"));
+  BuildControls();
+}
+
+TNamedParaForm::~TNamedParaForm() = default;
+
+bool TNamedParaForm::InCatalog(std::string_view list) const {
+  return Member(CatalogOf(context_, list), context_.baseName);
+}
+
+bool TNamedParaForm::InGroup(std::string_view group) const {
+  return Member(GroupOf(context_, group), context_.baseName);
+}
+
+bool TNamedParaForm::FeatureSupported(std::string_view code) const {
+  return Supported(context_, code);
+}
+
+void TNamedParaForm::BuildControls() {
+  btnSet_ = new QPushButton(QT("_Set"), this);
+  btnSet_->setObjectName("btnSet");
+  btnClose_ = new QPushButton(QT("_Close"), this);
+  btnClose_->setObjectName("btnClose");
+  connect(btnSet_, &QPushButton::clicked, this, &TNamedParaForm::btnSetClick);
+  connect(btnClose_, &QPushButton::clicked, this, &TNamedParaForm::btnCloseClick);
+  pagecA_ = new QTabWidget(this);
+  pagecA_->setObjectName("pagecA");
+
+  // Every group is created here; the derived forms put them on their pages.
+  BuildParameterGroups(this);
+  BuildNetworkGroup(this);
+  BuildSerialGroup(this);
+  BuildBluetoothGroup(this);
+  BuildReleasePaperRow(this);
+
+  connect(cmbProtocol_, &QComboBox::activated, this, &TNamedParaForm::cmbProtocolChange);
+  connect(cmbJudgePaperMode_, &QComboBox::activated, this,
+          &TNamedParaForm::cmbJudgePaperModeChange);
+  connect(cmbDHCP_, &QComboBox::currentIndexChanged, this, [this] { cmbDHCPChange(); });
+  connect(cmbReleasePaper_, &QComboBox::currentIndexChanged, this,
+          [this] { cmbReleasePaperChange(); });
+}
+
+QWidget* TNamedParaForm::BuildParameterGroups(QWidget* parent) {
+  gpbAutoPosition_ = NewRadioGroup(parent, "gpbAutoPosition", "FormParaSet_M50_gpbAutoPosition",
+                                   "_Off", "_On");
+  if (form_ == NamedForm::M08) {
+    gpbPrintType_ = NewRadioGroup(parent, "gpbPrintType", "FormParaSet_M50_gpbPrintType",
+                                  "_PrintType1", "_PrintType2");
+  }
+  gpbReprintWhenError_ = NewRadioGroup(parent, "gpbReprintWhenError",
+                                       "FormParaSet_M50_gpbReprintWhenError", "_Disable", "_Enable");
+  RadioGroup1_ = NewRadioGroup(parent, "RadioGroup1", "FormParaSet_M09_SST",
+                               "FormParaSet_M09_SST_1", "FormParaSet_M09_SST_2");
+  g5_ = NewRadioGroup(parent, "g5", "FormParaSet_M08_i9", "_Disable", "_Enable");
+
+  gpbOther_ = new QGroupBox(parent);
+  gpbOther_->setObjectName("gpbOther");
+  auto* grid = new QGridLayout(gpbOther_);
+  int row = 0;
+  auto pair = [&](const char* label, QWidget* control) {
+    grid->addWidget(NewLabel(gpbOther_, label), row, 0);
+    grid->addWidget(control, row++, 1);
+  };
+  cmbJudgePaperMode_ = NewCombo(gpbOther_, "cmbJudgePaperMode");
+  pair("lblJudgePaperMode", cmbJudgePaperMode_);
+  cmbDensity_ = NewCombo(gpbOther_, "cmbDensity");
+  pair("lblDensity", cmbDensity_);
+  cmbHeatAdj_ = NewCombo(gpbOther_, "cmbHeatAdj", Range(-50, 50, 5));
+  cmbHeatAdj_->setCurrentIndex(cmbHeatAdj_->findText("0"));
+  pair("lblHeatAdj", cmbHeatAdj_);
+  cmbPrintSpeed_ = NewCombo(gpbOther_, "cmbPrintSpeed");
+  pair("lblPrintSpeed", cmbPrintSpeed_);
+  cmbProtocol_ = NewCombo(gpbOther_, "cmbProtocol");
+  pair("lblProtocol", cmbProtocol_);
+  cmbPrintMode_ = NewCombo(gpbOther_, "cmbPrintMode");
+  pair("lblPrintMode", cmbPrintMode_);
+  txtTearOff_ = NewEdit(gpbOther_, "txtTearOff", kTearOffChars);
+  InstallKeyFilter(txtTearOff_, KeyFilter::SignedNumber);
+  lblTearOffRange_ = NewLabel(gpbOther_, "lblTearOffRange", "(-120~+120)");
+  auto* tear = new QHBoxLayout;
+  tear->addWidget(txtTearOff_);
+  tear->addWidget(lblTearOffRange_);
+  tear->addStretch(1);
+  grid->addWidget(NewLabel(gpbOther_, "lblTearOff"), row, 0);
+  grid->addLayout(tear, row++, 1);
+  grid->setColumnStretch(1, 1);
+
+  gpbLanguage_ = new QGroupBox(parent);
+  gpbLanguage_->setObjectName("gpbLanguage");
+  auto* language = new QGridLayout(gpbLanguage_);
+  cmbCodepage_ = NewCombo(gpbLanguage_, "cmbCodepage");
+  language->addWidget(NewLabel(gpbLanguage_, "lblCodepage"), 0, 0);
+  language->addWidget(cmbCodepage_, 0, 1);
+  language->setColumnStretch(1, 1);
+  return gpbOther_;
+}
+
+QWidget* TNamedParaForm::BuildNetworkGroup(QWidget* parent) {
+  gpbEthernetSetting_ = new QGroupBox(parent);
+  gpbEthernetSetting_->setObjectName("gpbEthernetSetting");
+  auto* grid = new QGridLayout(gpbEthernetSetting_);
+  cmbDHCP_ = NewCombo(gpbEthernetSetting_, "cmbDHCP", {"ON", "OFF"});
+  grid->addWidget(NewLabel(gpbEthernetSetting_, "lblDHCP"), 0, 0);
+  grid->addWidget(cmbDHCP_, 0, 1);
+  const std::pair<const char*, std::array<QLineEdit*, 4>*> rows[] = {
+      {"lblIPAddress", &txtIP_}, {"lblSubnet", &txtSubnet_}, {"lblDefautGateway", &txtGateway_}};
+  const char* prefixes[] = {"txtIP", "txtSubnet", "txtGateway"};
+  int row = 1;
+  for (const auto& [label, edits] : rows) {
+    grid->addWidget(NewLabel(gpbEthernetSetting_, label), row, 0);
+    auto* octets = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+      if (i > 0) octets->addWidget(new QLabel(".", gpbEthernetSetting_));
+      QLineEdit* edit = NewEdit(gpbEthernetSetting_,
+                                QString("%1%2").arg(prefixes[row - 1]).arg(i + 1), kOctetChars);
+      edit->setMaximumWidth(48);
+      InstallKeyFilter(edit, KeyFilter::Number);
+      (*edits)[i] = edit;
+      octets->addWidget(edit);
+    }
+    octets->addStretch(1);
+    grid->addLayout(octets, row++, 1);
+  }
+  return gpbEthernetSetting_;
+}
+
+QWidget* TNamedParaForm::BuildSerialGroup(QWidget* parent) {
+  gpbCOMPortSet_ = new QGroupBox(parent);
+  gpbCOMPortSet_->setObjectName("gpbCOMPortSet");
+  auto* grid = new QGridLayout(gpbCOMPortSet_);
+  cmbBaudrate_ = NewCombo(gpbCOMPortSet_, "cmbBaudrate",
+                          {"9600", "19200", "38400", "57600", "115200"});
+  cmbDataBits_ = NewCombo(gpbCOMPortSet_, "cmbDataBits", {"7", "8"});
+  cmbStopBits_ = NewCombo(gpbCOMPortSet_, "cmbStopBits", {"1", "2"});
+  cmbParity_ = NewCombo(gpbCOMPortSet_, "cmbParity", {"NONE", "ODD", "EVEN"});
+  const std::pair<const char*, QComboBox*> rows[] = {{"lblBaudRate", cmbBaudrate_},
+                                                     {"lblDataBits", cmbDataBits_},
+                                                     {"lblStopBits", cmbStopBits_},
+                                                     {"lblParity", cmbParity_}};
+  int row = 0;
+  for (const auto& [label, combo] : rows) {
+    grid->addWidget(NewLabel(gpbCOMPortSet_, label), row, 0);
+    grid->addWidget(combo, row++, 1);
+  }
+  grid->setColumnStretch(1, 1);
+  return gpbCOMPortSet_;
+}
+
+QWidget* TNamedParaForm::BuildBluetoothGroup(QWidget* parent) {
+  gpbBTSet_ = new QGroupBox(parent);
+  gpbBTSet_->setObjectName("gpbBTSet");
+  auto* grid = new QGridLayout(gpbBTSet_);
+  txtBTName_ = NewEdit(gpbBTSet_, "txtBTName", kBluetoothNameChars);
+  InstallKeyFilter(txtBTName_, KeyFilter::BluetoothName);
+  txtBTPWD_ = NewEdit(gpbBTSet_, "txtBTPWD", kPinChars);
+  InstallKeyFilter(txtBTPWD_, KeyFilter::BluetoothPin);
+  grid->addWidget(NewLabel(gpbBTSet_, "lblBTName"), 0, 0);
+  grid->addWidget(txtBTName_, 0, 1);
+  grid->addWidget(NewLabel(gpbBTSet_, "lblBTNameLen"), 0, 2);
+  grid->addWidget(NewLabel(gpbBTSet_, "lblBTPWD"), 1, 0);
+  grid->addWidget(txtBTPWD_, 1, 1);
+  grid->addWidget(NewLabel(gpbBTSet_, "lblBTPWDLen"), 1, 2);
+  grid->setColumnStretch(1, 1);
+  return gpbBTSet_;
+}
+
+QWidget* TNamedParaForm::BuildReleasePaperRow(QWidget* parent) {
+  lblReleasePaper_ = NewLabel(parent, "lblReleasePaper");
+  cmbReleasePaper_ = NewCombo(parent, "cmbReleasePaper");
+  txtReleasePaperTip_ = NewEdit(parent, "txtReleasePaperTip", 32767);
+  MakeReadOnly(txtReleasePaperTip_);
+  txtSupport_ReleasePaper_ = NewEdit(parent, "txtSupport_ReleasePaper", 32767);
+  MakeReadOnly(txtSupport_ReleasePaper_);
+  return cmbReleasePaper_;
+}
+
+QWidget* TNamedParaForm::Page(const char* objectName) {
+  for (int i = 0; i < pagecA_->count(); ++i) {
+    if (pagecA_->widget(i)->objectName() == objectName) return pagecA_->widget(i);
+  }
+  return nullptr;
+}
+
+void TNamedParaForm::InitLanguage() {
+  auto setLabel = [this](const char* name, std::string_view key) {
+    if (auto* label = findChild<QLabel*>(name)) label->setText(QT(key));
+  };
+  setLabel("lblJudgePaperMode", "FormParaSet_M50_lblJudgePaperMode");
+  setLabel("lblHeatAdj", "FormParaSet_M02_lblHeatAdj");
+  setLabel("lblPrintSpeed", "FormParaSet_M02_lblPrintSpeed");
+  setLabel("lblDensity", "FormParaSet_M50_lblDensity");
+  setLabel("lblProtocol", "FormParaSet_M08_lblProtocol");
+  setLabel("lblPrintMode", "FormParaSet_M08_lblPrintMode");
+  setLabel("lblTearOff", "FormParaSet_M08_lblTearOff");
+  setLabel("lblCodepage", "FormParaSet_M08_lblCodepage");
+  setLabel("lblDHCP", "FormParaSet_M50_lblDHCP");
+  setLabel("lblIPAddress", "FormParaSet_M50_lblIPAddress");
+  setLabel("lblSubnet", "FormParaSet_M50_lblSubnet");
+  setLabel("lblDefautGateway", "FormParaSet_M50_lblDefautGateway");
+  setLabel("lblBaudRate", "FormParaSet_M08_lblBaudRate");
+  setLabel("lblDataBits", "FormParaSet_M08_lblDataBits");
+  setLabel("lblStopBits", "FormParaSet_M08_lblStopBits");
+  setLabel("lblParity", "FormParaSet_M08_lblParity");
+  setLabel("lblBTName", "_BTName");
+  setLabel("lblBTPWD", "_BTPWD");
+  setLabel("lblBTNameLen", "FormParaSet_M08_lblBTNameLen");
+  setLabel("lblBTPWDLen", "FormParaSet_M50_lblBTPWDLen");
+  setLabel("lblReleasePaper", "Lang_All_00210024_11");
+  gpbOther_->setTitle(QT("FormParaSet_M50_gpbOther"));
+  gpbLanguage_->setTitle(QT("FormParaSet_M50_gpbLanguage"));
+  gpbBTSet_->setTitle(QT("_BTSet"));
+  // The network and serial groups sit on pages of their own (M08) that carry the caption.
+  gpbEthernetSetting_->setTitle(form_ == NamedForm::M08 ? QString()
+                                                        : QT("FormParaSet_M50_gpbEthernetSetting"));
+  gpbCOMPortSet_->setTitle(form_ == NamedForm::M08 ? QString() : QT("FormParaSet_M50_gpbCOMPortSet"));
+
+  const int paper = cmbJudgePaperMode_->currentIndex();
+  cmbJudgePaperMode_->clear();
+  for (const char* key : {"_PaperType_Label", "_PaperType_BlackMark", "_PaperType_Receipt"}) {
+    cmbJudgePaperMode_->addItem(QT(key));
+  }
+  cmbJudgePaperMode_->setCurrentIndex(paper < 0 ? 0 : paper);
+  const int mode = cmbPrintMode_->currentIndex();
+  cmbPrintMode_->clear();
+  for (const char* key : {"FormParaSet_M08_cmbPrintMode_Item1", "FormParaSet_M08_cmbPrintMode_Item2",
+                          "FormParaSet_M08_cmbPrintMode_Item3"}) {
+    cmbPrintMode_->addItem(QT(key));
+  }
+  cmbPrintMode_->setCurrentIndex(mode < 0 ? 0 : mode);
+}
+
+void TNamedParaForm::FillLists() {
+  ComboItems speeds;
+  FillSpeedList(speeds, context_.baseName, context_);
+  Show(cmbPrintSpeed_, speeds);
+  ComboItems protocols;
+  protocols.items = NamedProtocolItems(form_, context_);
+  protocols.selected = protocols.items.empty() ? -1 : 0;
+  Show(cmbProtocol_, protocols);
+  SetDensityRange(15, 0);
+  ShowCodePages(CodePageListKind::Tsc);
+}
+
+void TNamedParaForm::HideLanguageForOnlyChinese() {
+  if (!Member(CatalogOf(context_, "OnlyChinese"), context_.baseName)) return;
+  gpbLanguage_->hide();
+  cmbCodepage_->setEnabled(false);
+}
+
+void TNamedParaForm::BuildReleasePaperList() {
+  const int maximum = ReleasePaperMaximum(context_.listedName,
+                                          GroupOf(context_, "ReleasePaperLongRangeModels"),
+                                          Supported(context_, "0135000052"));
+  releaseList_ = ReleasePaperList(maximum, ParaText("Lang_All_00210026_11"));
+  ComboItems items;
+  items.items = NameValueTexts(releaseList_);
+  items.selected = 0;
+  Show(cmbReleasePaper_, items);
+  cmbReleasePaperChange();
+}
+
+void TNamedParaForm::SetDensityRange(int maximum, int selected) {
+  ComboItems density;
+  FillNumberList(density, maximum);
+  density.selected = selected;
+  Show(cmbDensity_, density);
+}
+
+void TNamedParaForm::ShowCodePages(CodePageListKind kind) {
+  ComboItems pages;
+  FillCodePages(pages, kind);
+  Show(cmbCodepage_, pages);
+}
+
+bool TNamedParaForm::Takes(std::string_view name) const {
+  if (name == "bt_name" || name == "bt_pwd") return BluetoothValuesRead();
+  if (name == "stickers_times") return releaseSettable_;
+  return true;
+}
+
+bool TNamedParaForm::ReadParameters() {
+  if (!exchange_.Open || !exchange_.Open()) return false;
+  pplReads_ = 0;
+  for (std::string_view entry : NamedReadOrder(form_)) {
+    if (!Takes(entry)) continue;
+    const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
+    BeforeReading(entry);
+    const std::string reply = exchange_.Get ? exchange_.Get(name) : std::string();
+    ApplyReply(entry, reply);
+  }
+  if (exchange_.Close) exchange_.Close();
+  readOk_ = true;
+  // Without a Bluetooth address nothing of the Bluetooth group is read or written.
+  gpbBTSet_->setEnabled(BluetoothValuesRead());
+  return true;
+}
+
+RadioGroup* TNamedParaForm::RadioFor(std::string_view name) const {
+  if (name == "media_power_up") return gpbAutoPosition_;
+  if (name == "sw_ribbon") return gpbPrintType_;
+  if (name == "reprint_after_error") return gpbReprintWhenError_;
+  if (name == "sensor_select") return RadioGroup1_;
+  if (name == kCoverVariable) return g5_;
+  return nullptr;
+}
+
+QComboBox* TNamedParaForm::TextComboFor(std::string_view name) const {
+  if (name == "density") return cmbDensity_;
+  if (name == "heat_adj") return cmbHeatAdj_;
+  if (name == "speed") return cmbPrintSpeed_;
+  if (name == "com_baud") return cmbBaudrate_;
+  if (name == "com_wordlength") return cmbDataBits_;
+  if (name == "com_stopbits") return cmbStopBits_;
+  if (name == "com_parity") return cmbParity_;
+  return nullptr;
+}
+
+const std::array<QLineEdit*, 4>* TNamedParaForm::AddressEdits(std::string_view name) const {
+  if (name == "eth_ip") return &txtIP_;
+  if (name == "eth_mask") return &txtSubnet_;
+  if (name == "eth_gateway") return &txtGateway_;
+  return nullptr;
+}
+
+void TNamedParaForm::ApplyReply(std::string_view name, const std::string& reply) {
+  auto select = [](QComboBox* combo, auto&& rule) {
+    ComboItems items = ItemsOf(combo);
+    rule(items);
+    Show(combo, items);
+  };
+  if (name == "ppl") {
+    if (++pplReads_ == 1) {
+      // The first protocol read chooses the density range.
+      SetDensityRange(DensityMaximumForReply(form_, reply), 0);
+      return;
+    }
+    protocolReply_ = NormalisedProtocolReply(form_, reply, context_);
+    select(cmbProtocol_, [&](ComboItems& items) { SelectItemByText(items, protocolReply_); });
+    ShowCodePages(CodePageListForProtocolText(form_, S(cmbProtocol_->currentText())));
+  } else if (name == "version") {
+    coverName_ = CoverPositionName(reply);
+  } else if (name == "bt_mac") {
+    btMac_ = reply;
+  } else if (name == "bt_name") {
+    txtBTName_->setText(Q(ShownBluetoothName(reply)));
+  } else if (name == "bt_pwd") {
+    txtBTPWD_->setText(Q(reply));
+  } else if (const TwoChoiceParam* choice = FindTwoChoice(name)) {
+    if (RadioGroup* group = RadioFor(name)) group->SetItemIndex(TwoChoiceIndex(*choice, reply));
+  } else if (name == "media_sensor") {
+    select(cmbJudgePaperMode_, [&](ComboItems& items) { SelectByWord(items, MediaWords(), reply); });
+  } else if (name == "print_mode") {
+    select(cmbPrintMode_, [&](ComboItems& items) { SelectByWord(items, FinishingWords(), reply); });
+  } else if (name == "eth_dhcp") {
+    select(cmbDHCP_, [&](ComboItems& items) { SelectByWord(items, SwitchWords(), reply); });
+  } else if (auto* edits = AddressEdits(name)) {
+    if (const auto octets = SplitAddressReply(reply)) {
+      for (int i = 0; i < 4; ++i) (*edits)[i]->setText(Q((*octets)[i]));
+    }
+  } else if (name == "code_page") {
+    readCodePage_ = reply;
+    select(cmbCodepage_, [&](ComboItems& items) { SelectCodePageByCode(items, reply); });
+  } else if (name == "tear_off") {
+    txtTearOff_->setText(Q(reply));
+  } else if (name == "stickers_times") {
+    if (reply.empty()) {
+      InformationBox(NamedStatusText(ParaText("Lang_All_00010011_11"), S(lblReleasePaper_->text())));
+      return;
+    }
+    const std::string_view trimmed = TrimBlanks(reply);
+    int number = -1;
+    for (char c : trimmed) {
+      if (c < '0' || c > '9' || number > 100000) {
+        number = -1;
+        break;
+      }
+      number = (number < 0 ? 0 : number * 10) + (c - '0');
+    }
+    if (number < 0) return;  // not a number: the combo stays as it is
+    select(cmbReleasePaper_, [&](ComboItems& items) { SelectReleasePaper(items, releaseList_, number); });
+    releaseReadIndex_ = cmbReleasePaper_->currentIndex();
+    cmbReleasePaperChange();
+  } else {
+    if (QComboBox* combo = TextComboFor(name)) select(combo, [&](ComboItems& items) { SelectItemByText(items, reply); });
+  }
+}
+
+bool TNamedParaForm::ValueOf(std::string_view name, std::string* value) const {
+  auto text = [](const QComboBox* combo) { return S(combo->currentText()); };
+  if (name == "ppl") {
+    *value = ProtocolValue(text(cmbProtocol_));
+  } else if (name == "bt_name") {
+    *value = S(txtBTName_->text());
+  } else if (name == "bt_pwd") {
+    *value = S(txtBTPWD_->text());
+  } else if (const TwoChoiceParam* choice = FindTwoChoice(name)) {
+    const RadioGroup* group = RadioFor(name);
+    if (group == nullptr) return false;
+    *value = TwoChoiceValue(*choice, group->ItemIndex());
+  } else if (name == "media_sensor") {
+    *value = WordAt(MediaWords(), cmbJudgePaperMode_->currentIndex());
+  } else if (name == "print_mode") {
+    *value = WordAt(FinishingWords(), cmbPrintMode_->currentIndex());
+  } else if (name == "eth_dhcp") {
+    *value = text(cmbDHCP_);
+  } else if (const auto* edits = AddressEdits(name)) {
+    if (!NamedAddressEditsEnabled(cmbDHCP_->currentIndex())) return false;
+    std::array<std::string, 4> octets;
+    for (int i = 0; i < 4; ++i) octets[i] = S((*edits)[i]->text());
+    const auto address = AddressValue(octets);
+    if (!address) return false;
+    *value = *address;
+  } else if (name == "code_page") {
+    *value = AsciiLower(CodePageCode(text(cmbCodepage_)));
+  } else if (name == "tear_off") {
+    *value = S(txtTearOff_->text());
+  } else if (name == "stickers_times") {
+    const auto number = ReleasePaperNumber(releaseList_, text(cmbReleasePaper_));
+    if (!number) return false;
+    *value = std::to_string(*number);
+  } else {
+    const QComboBox* combo = TextComboFor(name);
+    if (combo == nullptr || combo->currentIndex() < 0) return false;
+    *value = text(combo);
+  }
+  return true;
+}
+
+void TNamedParaForm::CorrectEdits() {
+  for (auto* edits : {&txtIP_, &txtSubnet_, &txtGateway_}) {
+    for (QLineEdit* edit : *edits) {
+      // A blank octet stays blank: that address is then not written.
+      if (!edit->text().trimmed().isEmpty()) CorrectEditNow(edit);
+    }
+  }
+  // The tear-off within its range; a text that is no number (a lone "-") is written as "0".
+  const std::string tear = S(txtTearOff_->text());
+  const std::string corrected = CorrectOnExit(tear, tearOffRange_);
+  if (corrected != tear) txtTearOff_->setText(Q(corrected));
+}
+
+void TNamedParaForm::WriteParameters() {
+  for (std::string_view entry : NamedWriteOrder(form_)) {
+    if (!Takes(entry)) continue;
+    std::string value;
+    if (!ValueOf(entry, &value)) continue;
+    const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
+    exchange_.Set(name, value, entry != "bt_name");
+  }
+}
+
+void TNamedParaForm::btnSetClick() {
+  if (!readOk_) return;  // nothing was read: unread values are never written
+  if (Takes("bt_pwd") && !BluetoothPinLengthValid(S(txtBTPWD_->text()))) {
+    ErrorBox(ParaText("_Err_BTPWD_Len"));
+    return;
+  }
+  CorrectEdits();
+  if (exchange_.Open && exchange_.Open()) {
+    if (exchange_.Set) WriteParameters();
+    if (exchange_.Close) exchange_.Close();
+    if (exchange_.Do) exchange_.Do("reset_printer");
+  }
+  accept();
+}
+
+void TNamedParaForm::btnCloseClick() { reject(); }
+
+void TNamedParaForm::cmbProtocolChange(int index) {
+  const ProtocolChange change = ProtocolChangeFor(form_, index);
+  SetDensityRange(change.densityMaximum, change.densitySelected);
+  ShowCodePages(change.codePages);
+  if (ProtocolReplyNamesList(protocolReply_, change.codePages)) {
+    // The printer's own protocol again: its code page as read.
+    ComboItems pages = ItemsOf(cmbCodepage_);
+    SelectCodePageByCode(pages, readCodePage_);
+    Show(cmbCodepage_, pages);
+  }
+}
+
+void TNamedParaForm::cmbJudgePaperModeChange(int index) {
+  RadioGroup1_->SetItemIndex(SensorItemForPaperType(index));
+}
+
+void TNamedParaForm::cmbDHCPChange() {
+  const bool enabled = NamedAddressEditsEnabled(cmbDHCP_->currentIndex());
+  for (auto* edits : {&txtIP_, &txtSubnet_, &txtGateway_}) {
+    for (QLineEdit* edit : *edits) edit->setEnabled(enabled);
+  }
+}
+
+void TNamedParaForm::cmbReleasePaperChange() {
+  const int index = cmbReleasePaper_->currentIndex();
+  txtReleasePaperTip_->setText(Q(ReleasePaperTip(index == releaseReadIndex_,
+                                                 S(cmbReleasePaper_->currentText()),
+                                                 [](std::string_view key) { return ParaText(key); })));
+}
+
+}  // namespace tarq

@@ -1,0 +1,162 @@
+// The shared part of the named-parameter forms (T_frmParaSet_M08, T_frmParaSet_M09): their
+// controls, reading every parameter with getval and showing the replies, the user's choices
+// (command language, paper type, address mode, release paper) and the Set that writes each
+// parameter with setval and restarts the printer with do "reset_printer".
+//
+// Values the printer did not report are never written: a form whose port could not be opened
+// for reading has Set disabled, and a Set without a read does nothing.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FieldRules.h"
+#include "NamedParams.h"
+#include "ParamVocabulary.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace tarq {
+
+class RadioGroup;
+
+// How the forms talk to the printer: the port layer's OpenCurrent and CloseForFamily, getval, setval
+// (lower: the value is lowercased before sending) and do; names are bare variable names.
+struct NamedExchange {
+  std::function<bool()> Open;
+  std::function<void()> Close;
+  std::function<std::string(std::string_view name)> Get;
+  std::function<void(std::string_view name, std::string_view value, bool lower)> Set;
+  std::function<void(std::string_view name)> Do;
+};
+NamedExchange DeviceNamedExchange();
+
+class TNamedParaForm : public QDialog {
+  Q_OBJECT
+ public:
+  ~TNamedParaForm() override;
+
+  // True once the parameters were read from an open port (Set is possible).
+  bool ValuesWereRead() const { return readOk_; }
+  NamedForm Kind() const { return form_; }
+  // The cover-positioning variable chosen from the version reply.
+  const std::string& CoverVariable() const { return coverName_; }
+
+  void btnSetClick();
+  void btnCloseClick();
+  // Handlers of the user's choices (the combos' "activated"; a reply never runs them).
+  void cmbProtocolChange(int index);
+  void cmbJudgePaperModeChange(int index);
+  void cmbDHCPChange();
+  void cmbReleasePaperChange();
+
+ protected:
+  TNamedParaForm(NamedForm form, ModelContext context, NamedExchange exchange, QWidget* parent);
+
+  // Opens the port and reads every parameter of the form in order; false when the port could
+  // not be opened (its error box was shown; nothing was filled).
+  bool ReadParameters();
+  // Called before each parameter is read (the M08 status bar).
+  virtual void BeforeReading(std::string_view name) { (void)name; }
+  // Whether the parameter takes part (reading or writing) for this model.
+  virtual bool Takes(std::string_view name) const;
+
+  // Texts of every control; the key of the release-paper label.
+  void InitLanguage();
+  void FillLists();
+  void HideLanguageForOnlyChinese();
+  void BuildReleasePaperList();
+  QWidget* Page(const char* objectName);
+
+  const ModelContext& Context() const { return context_; }
+  // The model (base name) in a catalog list of the "ParameterSet" section / a built-in group;
+  // a feature code supported.
+  bool InCatalog(std::string_view list) const;
+  bool InGroup(std::string_view group) const;
+  bool FeatureSupported(std::string_view code) const;
+  bool BluetoothValuesRead() const { return !btMac_.empty(); }
+
+  NamedForm form_;
+  ModelContext context_;
+  NamedExchange exchange_;
+  bool readOk_ = false;
+  bool releaseSettable_ = false;
+  std::string coverName_ = "platenin_enter_pause";
+  std::string btMac_;
+  std::string protocolReply_;  // the normalised reply of the protocol read
+  std::string readCodePage_;   // the reply of the code page read
+  WholeRange tearOffRange_{-120, 120};
+  int pplReads_ = 0;
+  std::vector<std::string> releaseList_;
+  int releaseReadIndex_ = -1;
+
+  // Controls (object names as the printer's settings dialogs name them).
+  QTabWidget* pagecA_ = nullptr;
+  RadioGroup* gpbAutoPosition_ = nullptr;
+  RadioGroup* gpbPrintType_ = nullptr;  // M08 only
+  RadioGroup* gpbReprintWhenError_ = nullptr;
+  RadioGroup* RadioGroup1_ = nullptr;
+  RadioGroup* g5_ = nullptr;
+  QGroupBox* gpbOther_ = nullptr;
+  QGroupBox* gpbLanguage_ = nullptr;
+  QGroupBox* gpbEthernetSetting_ = nullptr;
+  QGroupBox* gpbCOMPortSet_ = nullptr;
+  QGroupBox* gpbBTSet_ = nullptr;
+  QComboBox* cmbJudgePaperMode_ = nullptr;
+  QComboBox* cmbDensity_ = nullptr;
+  QComboBox* cmbHeatAdj_ = nullptr;
+  QComboBox* cmbPrintSpeed_ = nullptr;
+  QComboBox* cmbProtocol_ = nullptr;
+  QComboBox* cmbCodepage_ = nullptr;
+  QComboBox* cmbPrintMode_ = nullptr;
+  QComboBox* cmbDHCP_ = nullptr;
+  QComboBox* cmbBaudrate_ = nullptr;
+  QComboBox* cmbDataBits_ = nullptr;
+  QComboBox* cmbStopBits_ = nullptr;
+  QComboBox* cmbParity_ = nullptr;
+  QComboBox* cmbReleasePaper_ = nullptr;
+  QLineEdit* txtTearOff_ = nullptr;
+  QLabel* lblTearOffRange_ = nullptr;
+  QLineEdit* txtBTName_ = nullptr;
+  QLineEdit* txtBTPWD_ = nullptr;
+  std::array<QLineEdit*, 4> txtIP_{};
+  std::array<QLineEdit*, 4> txtSubnet_{};
+  std::array<QLineEdit*, 4> txtGateway_{};
+  QLabel* lblReleasePaper_ = nullptr;
+  QLineEdit* txtReleasePaperTip_ = nullptr;
+  QLineEdit* txtSupport_ReleasePaper_ = nullptr;
+  QPushButton* btnSet_ = nullptr;
+  QPushButton* btnClose_ = nullptr;
+
+ private:
+  void BuildControls();
+  QWidget* BuildParameterGroups(QWidget* parent);
+  QWidget* BuildNetworkGroup(QWidget* parent);
+  QWidget* BuildSerialGroup(QWidget* parent);
+  QWidget* BuildBluetoothGroup(QWidget* parent);
+  QWidget* BuildReleasePaperRow(QWidget* parent);
+  void ApplyReply(std::string_view name, const std::string& reply);
+  // The value written for the parameter; false when it is not written.
+  bool ValueOf(std::string_view name, std::string* value) const;
+  void CorrectEdits();
+  void WriteParameters();
+  void SetDensityRange(int maximum, int selected);
+  void ShowCodePages(CodePageListKind kind);
+  // The radio group of a two-choice parameter; the combo of a parameter shown and written by its
+  // item text; the octet edits of an address (null for other names).
+  RadioGroup* RadioFor(std::string_view name) const;
+  QComboBox* TextComboFor(std::string_view name) const;
+  const std::array<QLineEdit*, 4>* AddressEdits(std::string_view name) const;
+};
+
+}  // namespace tarq
