@@ -50,6 +50,28 @@ TEST_F(MainWindowEmulatorTest, FactoryResetAfterTheQuestion) {
   EXPECT_TRUE(reset);
 }
 
+// A technician presses one button after another: each command reaches the printer, also after
+// an action that released the port.
+TEST_F(MainWindowEmulatorTest, CommandsOneAfterAnotherAllReachThePrinter) {
+  StartEmulator("M08");
+  StartProgram("M08|NET|" + Address() + "||0\r\n");
+  Button("btnStartLearn")->click();
+  Button("btnPrintConfigInfo")->click();
+  Button("btnStartLearn")->click();
+  const bool all = emulator_->WaitForJournal([](const std::vector<emu::JournalEntry>& entries) {
+    int learns = 0, pages = 0;
+    for (const auto& entry : entries) {
+      learns += entry.kind == "do" && entry.key == "calibrate_sensor";
+      pages += entry.kind == "do" && entry.key == "configguration_page";
+    }
+    return learns == 2 && pages == 1;
+  });
+  EXPECT_TRUE(all);
+  for (const auto& entry : prompt_->Entries()) {
+    EXPECT_NE(entry.kind, PromptKind::Error) << entry.text;
+  }
+}
+
 // One fixed-command button per branch of the main window's table, each against an emulated
 // printer of a model that selects that branch.
 struct BranchCase {
