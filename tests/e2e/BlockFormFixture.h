@@ -25,6 +25,7 @@
 #include "FormParaSet_M13.h"
 #include "FormParaSet_M17_M22.h"
 #include "FormParaSet_M50.h"
+#include "ModelContextChanges.h"
 #include "ProgramEmulatorFixture.h"
 #include "RadioGroup.h"
 #include "mdlReplies.h"
@@ -91,31 +92,6 @@ inline void Change(QWidget* control, const std::string& value) {
   } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     edit->setText(QString::fromStdString(value));
   }
-}
-
-// Changes of the program's model context: catalog lists, built-in groups and permissions.
-struct ContextChanges {
-  std::map<std::string, std::string> catalog;  // "ParameterSet" key → list text
-  std::map<std::string, std::string> groups;   // built-in group → member text
-  std::set<std::string> permissions;           // feature codes that are supported
-};
-
-inline ModelContext Changed(ModelContext context, const ContextChanges& changes) {
-  auto catalog = context.catalog;
-  context.catalog = [catalog, lists = changes.catalog](std::string_view key) {
-    auto it = lists.find(std::string(key));
-    return it != lists.end() ? it->second : catalog(key);
-  };
-  auto group = context.group;
-  context.group = [group, groups = changes.groups](std::string_view name) {
-    auto it = groups.find(std::string(name));
-    return it != groups.end() ? it->second : group(name);
-  };
-  auto permission = context.permission;
-  context.permission = [permission, codes = changes.permissions](std::string_view code) {
-    return codes.count(std::string(code)) != 0 ? 1 : permission(code);
-  };
-  return context;
 }
 
 class BlockFormFixture : public ProgramEmulatorFixture {

@@ -22,6 +22,7 @@
 #include "FormParaSet_M08.h"
 #include "ParaFormTexts.h"
 #include "ProgramEmulatorFixture.h"
+#include "ModelContextChanges.h"
 #include "RadioGroup.h"
 #include "Settings.h"
 #include "WaitClock.h"
@@ -31,29 +32,8 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-struct ContextChanges {
-  std::map<std::string, std::string> catalog;  // "ParameterSet" key → list text
-  std::map<std::string, std::string> groups;   // built-in group → member text
-  std::set<std::string> permissions;           // feature codes that are supported
-};
-
-ModelContext Changed(ModelContext context, const ContextChanges& changes) {
-  auto catalog = context.catalog;
-  context.catalog = [catalog, lists = changes.catalog](std::string_view key) {
-    auto it = lists.find(std::string(key));
-    return it != lists.end() ? it->second : catalog(key);
-  };
-  auto group = context.group;
-  context.group = [group, groups = changes.groups](std::string_view name) {
-    auto it = groups.find(std::string(name));
-    return it != groups.end() ? it->second : group(name);
-  };
-  auto permission = context.permission;
-  context.permission = [permission, codes = changes.permissions](std::string_view code) {
-    return codes.count(std::string(code)) != 0 ? 1 : permission(code);
-  };
-  return context;
-}
+using test::ContextChanges;
+using test::Changed;
 
 class NamedFormsTest : public test::ProgramEmulatorFixture {
  protected:

@@ -66,8 +66,8 @@ std::vector<std::string> ProtocolListOf(const ModelContext& context) {
 }
 
 // "(38-400)mm" for a length edit with that range; empty without a range.
-std::string LengthRangeText(const BlockFormSpec& spec, std::string_view control) {
-  for (const BlockField& field : FormFields(spec)) {
+std::string LengthRangeText(const BlockFormSpec& table, std::string_view control) {
+  for (const BlockField& field : FormFields(table)) {
     if (field.control != control || !field.range) continue;
     return "(" + std::to_string(static_cast<int>(field.range->low)) + "-" +
            std::to_string(static_cast<int>(field.range->high)) + ")mm";
@@ -90,7 +90,7 @@ TM50FamilyForm::TM50FamilyForm(std::string_view formName, ModelContext context,
 
 void TM50FamilyForm::Arrange() {
   auto finish = [](QGridLayout* grid) { grid->setColumnStretch(1, 1); };
-  const BlockFormSpec& spec = *FindBlockForm(FormName());
+  const BlockFormSpec& table = *FindBlockForm(FormName());
 
   auto* left = new QVBoxLayout;
   auto* right = new QVBoxLayout;
@@ -162,7 +162,7 @@ void TM50FamilyForm::Arrange() {
   for (const auto& [label, edit] : {std::pair{"lblLabelMaxLength", "txtLabelMaxLength"},
                                     std::pair{"lblMarkMaxLength", "txtMarkMaxLength"},
                                     std::pair{"lblLabelMinLength", "txtLabelMinLength"}}) {
-    if (AddRow(otherGrid, otherRow, label, edit, LengthRangeText(spec, edit))) {
+    if (AddRow(otherGrid, otherRow, label, edit, LengthRangeText(table, edit))) {
       Control(edit)->setMaximumWidth(64);
     }
   }
