@@ -109,7 +109,7 @@ BlockExchange DeviceBlockExchange() {
 
 TBlockParaForm::TBlockParaForm(std::string_view formName, ModelContext context,
                                BlockExchange exchange, QWidget* parent)
-    : QDialog(parent),
+    : TParaFormDialog(parent),
       name_(formName),
       spec_(FindBlockForm(formName)),
       context_(std::move(context)),
@@ -257,13 +257,6 @@ QHBoxLayout* TBlockParaForm::NewStopPrintLine() {
 void TBlockParaForm::FinishOpening() {
   ApplyLanguageFont(this);
   if (!context_.debugMode) adjustSize();
-}
-
-void TBlockParaForm::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
-  FormShow();
 }
 
 void TBlockParaForm::FormShow() {

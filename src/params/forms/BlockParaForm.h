@@ -9,7 +9,6 @@
 // that was not read is never written.
 #pragma once
 
-#include <QDialog>
 #include <functional>
 #include <map>
 #include <span>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "BlockForms.h"
+#include "ParaFormDialog.h"
 #include "ParamVocabulary.h"
 
 class QComboBox;
@@ -48,7 +48,7 @@ struct BlockExchange {
 };
 BlockExchange DeviceBlockExchange();
 
-class TBlockParaForm : public QDialog {
+class TBlockParaForm : public TParaFormDialog {
   Q_OBJECT
  public:
   // What the form does after a read failure.
@@ -124,8 +124,7 @@ class TBlockParaForm : public QDialog {
   QTimer* Timer1_ = nullptr;
 
  private:
-  void showEvent(QShowEvent* event) override;
-  void FormShow();
+  void FormShow() override;
   void SplitSetting();
   void ReplacePrintSetting();
   void Timer1Timer();
@@ -137,7 +136,6 @@ class TBlockParaForm : public QDialog {
   std::vector<BoundField> bound_;
   std::map<std::string, QWidget*, std::less<>> controls_;
   ParamBlock buffer_{};
-  bool shown_ = false;
   bool readOk_ = false;
   ReadFailure readFailure_ = ReadFailure::CloseByTimer;
 };

@@ -141,13 +141,6 @@ T_frmParaSet_M08::~T_frmParaSet_M08() {
   rows_.Clear();
 }
 
-void T_frmParaSet_M08::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
-  FormShow();
-}
-
 void T_frmParaSet_M08::FormShow() {
   // The release-paper row.
   releaseSettable_ = NamedReleasePaperSettable(NamedForm::M08, Context());
@@ -264,13 +257,6 @@ T_frmParaSet_M09::T_frmParaSet_M09(ModelContext context, NamedExchange exchange,
   auto* form = new QVBoxLayout(this);
   form->addWidget(pagecA_);
   form->addLayout(buttons);
-}
-
-void T_frmParaSet_M09::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
-  FormShow();
 }
 
 void T_frmParaSet_M09::FormShow() {

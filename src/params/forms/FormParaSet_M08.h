@@ -43,8 +43,7 @@ class T_frmParaSet_M08 : public TNamedParaForm {
   bool Takes(std::string_view name) const override;
 
  private:
-  void showEvent(QShowEvent* event) override;
-  void FormShow();
+  void FormShow() override;
   void tmReadTimer();
   void tmStatusClearTimer();
   void tmATimer();
@@ -55,7 +54,6 @@ class T_frmParaSet_M08 : public TNamedParaForm {
   QTimer* tmA_ = nullptr;
   TObj_Ult_PrtParaManage rows_;
   std::vector<std::unique_ptr<WidgetRowControl>> rowControls_;
-  bool shown_ = false;
 };
 
 class T_frmParaSet_M09 : public TNamedParaForm {
@@ -69,11 +67,9 @@ class T_frmParaSet_M09 : public TNamedParaForm {
   bool Takes(std::string_view name) const override;
 
  private:
-  void showEvent(QShowEvent* event) override;
-  void FormShow();
+  void FormShow() override;
 
   int tearOffLimit_ = 120;
-  bool shown_ = false;
 };
 
 // Adds T_frmParaSet_M08 and T_frmParaSet_M09 to the main window's form openers.

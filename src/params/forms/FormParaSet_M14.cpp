@@ -130,7 +130,7 @@ NumberedKeyExchange DeviceNumberedKeyExchange() {
 
 TNumberedKeyForm::TNumberedKeyForm(const char* objectName, ModelContext context,
                                    NumberedKeyExchange exchange, QWidget* parent)
-    : QDialog(parent), context_(std::move(context)), x_(std::move(exchange)) {
+    : TParaFormDialog(parent), context_(std::move(context)), x_(std::move(exchange)) {
   setObjectName(objectName);
   group_ = x_.SetkeyGroup ? x_.SetkeyGroup() : 1;
   releaseCapable_ = ReleasePaperCapable(context_);
@@ -144,13 +144,6 @@ TNumberedKeyForm::TNumberedKeyForm(const char* objectName, ModelContext context,
 }
 
 TNumberedKeyForm::~TNumberedKeyForm() = default;
-
-void TNumberedKeyForm::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
-  FormShow();
-}
 
 void TNumberedKeyForm::btnSetClick() {
   if (!btnSet_->isEnabled()) return;  // nothing was read: nothing is written

@@ -7,7 +7,7 @@
 // layer; a test can give its own.
 #pragma once
 
-#include <QDialog>
+#include "ParaFormDialog.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,7 +59,7 @@ NumberedKeyExchange DeviceNumberedKeyExchange();
 
 // What the two forms share: Set and Close, the release-paper combo with its tip, the reading of
 // pending input into the debug log, the boxes of optional values.
-class TNumberedKeyForm : public QDialog {
+class TNumberedKeyForm : public TParaFormDialog {
   Q_OBJECT
  public:
   ~TNumberedKeyForm() override;
@@ -74,7 +74,7 @@ class TNumberedKeyForm : public QDialog {
                    QWidget* parent);
 
   // The reading on the first show, and the writing of Set.
-  virtual void FormShow() = 0;
+  void FormShow() override = 0;
   virtual void WriteSettings() = 0;
 
   QLabel* NewLabel(QWidget* parent, const char* objectName, const std::string& text = {});
@@ -114,8 +114,6 @@ class TNumberedKeyForm : public QDialog {
   QPushButton* btnClose_ = nullptr;
 
  private:
-  void showEvent(QShowEvent* event) override;
-  bool shown_ = false;
 };
 
 class T_frmParaSet_M14 : public TNumberedKeyForm {

@@ -130,7 +130,7 @@ NamedExchange DeviceNamedExchange() {
 
 TNamedParaForm::TNamedParaForm(NamedForm form, ModelContext context, NamedExchange exchange,
                                QWidget* parent)
-    : QDialog(parent), form_(form), context_(std::move(context)), exchange_(std::move(exchange)) {
+    : TParaFormDialog(parent), form_(form), context_(std::move(context)), exchange_(std::move(exchange)) {
   setObjectName(form == NamedForm::M08 ? "T_frmParaSet_M08" : "T_frmParaSet_M09");
   setWindowTitle(QT("_ParaSet"));
   BuildControls();

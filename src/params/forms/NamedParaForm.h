@@ -7,7 +7,7 @@
 // for reading has Set disabled, and a Set without a read does nothing.
 #pragma once
 
-#include <QDialog>
+#include "ParaFormDialog.h"
 #include <array>
 #include <functional>
 #include <string>
@@ -41,7 +41,7 @@ struct NamedExchange {
 };
 NamedExchange DeviceNamedExchange();
 
-class TNamedParaForm : public QDialog {
+class TNamedParaForm : public TParaFormDialog {
   Q_OBJECT
  public:
   ~TNamedParaForm() override;
