@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "CliFixture.h"
 #include "Emulator.h"
 #include "TempProgramFolder.h"
 #include "Transport.h"
@@ -33,58 +34,8 @@ std::string Hex(std::string_view bytes) {
 
 const std::string kPrefixHex = "1b1c2620563120";  // ESC FS "& V1 "
 
-struct CliRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-class CliTest : public ::testing::Test {
+class CliTest : public CliFixture {
  protected:
-  void SetUp() override {
-    folder_ = std::make_unique<TempProgramFolder>();
-    std::filesystem::copy(std::string(TARQ_SOURCE_DIR) + "/files", folder_->Files(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    previousWait_ = SetWaitFunction([](int) {});
-    savedTimeouts_ = CurrentReadTimeouts();
-    ReadTimeouts fast;
-    fast.firstByteMs = 300;
-    fast.interByteMs = 20;
-    fast.totalMs = 1000;
-    fast.writeMs = 1000;
-    fast.connectMs = 1000;
-    SetReadTimeouts(fast);
-  }
-  void TearDown() override {
-    if (emulator_) emulator_->Stop();
-    ResetPortLayer();
-    SetReadTimeouts(savedTimeouts_);
-    SetWaitFunction(previousWait_);
-    folder_.reset();
-  }
-
-  void StartEmulator(const std::string& model) {
-    emu::EmulatorOptions options;
-    options.port = 0;
-    options.model = model;
-    emulator_ = std::make_unique<emu::Emulator>(options);
-    std::string error;
-    ASSERT_TRUE(emulator_->Start(&error)) << error;
-  }
-  std::string Port() const { return "NET,127.0.0.1:" + std::to_string(emulator_->Port()); }
-
-  // Runs tarq-cli with the given arguments; the console prompt's lines land in err as well.
-  CliRun Run(std::vector<std::string> args) {
-    CliRun run;
-    std::ostringstream out, err;
-    std::streambuf* previous = std::cerr.rdbuf(err.rdbuf());
-    run.code = cli::RunCli(args, out, std::cerr);
-    std::cerr.rdbuf(previous);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-  }
   // The same with --port of the emulator in front.
   CliRun RunOnEmulator(std::vector<std::string> args) {
     args.insert(args.begin(), {"--port", Port()});
@@ -116,10 +67,6 @@ class CliTest : public ::testing::Test {
     return hex;
   }
 
-  std::unique_ptr<TempProgramFolder> folder_;
-  std::unique_ptr<emu::Emulator> emulator_;
-  WaitFunction previousWait_;
-  ReadTimeouts savedTimeouts_;
 };
 
 // ---- detect ------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include "BlockForms.h"
 #include "CliCommands.h"
+#include "CliFixture.h"
 #include "Emulator.h"
 #include "TempProgramFolder.h"
 #include "Transport.h"
@@ -28,12 +29,6 @@ namespace tarq::test {
 namespace {
 
 using ByteEdits = std::map<std::size_t, int>;
-
-struct CliRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
 
 // The block as a printer keeps it: byte 0 "x", bytes 254/255 the 16-bit sum of bytes 0–253.
 std::string Sealed(std::string block) {
@@ -53,41 +48,8 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-class CliParamsTest : public ::testing::Test {
+class CliParamsTest : public CliFixture {
  protected:
-  void SetUp() override {
-    folder_ = std::make_unique<TempProgramFolder>();
-    std::filesystem::copy(std::string(TARQ_SOURCE_DIR) + "/files", folder_->Files(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    previousWait_ = SetWaitFunction([](int) {});
-    savedTimeouts_ = CurrentReadTimeouts();
-    ReadTimeouts fast;
-    fast.firstByteMs = 300;
-    fast.interByteMs = 20;
-    fast.totalMs = 1000;
-    fast.writeMs = 1000;
-    fast.connectMs = 1000;
-    SetReadTimeouts(fast);
-  }
-  void TearDown() override {
-    if (emulator_) emulator_->Stop();
-    ResetPortLayer();
-    SetReadTimeouts(savedTimeouts_);
-    SetWaitFunction(previousWait_);
-    folder_.reset();
-  }
-
-  void StartEmulator(const std::string& model) {
-    emu::EmulatorOptions options;
-    options.port = 0;
-    options.model = model;
-    emulator_ = std::make_unique<emu::Emulator>(options);
-    std::string error;
-    ASSERT_TRUE(emulator_->Start(&error)) << error;
-  }
-  std::string Port() const { return "NET,127.0.0.1:" + std::to_string(emulator_->Port()); }
-
   std::string StoredBlock() {
     return emulator_->WithEngine([](emu::PrinterEngine& e) { return e.Block(); });
   }
@@ -98,16 +60,6 @@ class CliParamsTest : public ::testing::Test {
     return block;
   }
 
-  CliRun Run(std::vector<std::string> args) {
-    CliRun run;
-    std::ostringstream out, err;
-    std::streambuf* previous = std::cerr.rdbuf(err.rdbuf());
-    run.code = cli::RunCli(args, out, std::cerr);
-    std::cerr.rdbuf(previous);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-  }
   // On the emulator's port, with the English texts unless the arguments name a language.
   CliRun RunOnEmulator(std::vector<std::string> args, bool english = true) {
     args.insert(args.begin(), {"--port", Port()});
@@ -131,10 +83,6 @@ class CliParamsTest : public ::testing::Test {
     return n;
   }
 
-  std::unique_ptr<TempProgramFolder> folder_;
-  std::unique_ptr<emu::Emulator> emulator_;
-  WaitFunction previousWait_;
-  ReadTimeouts savedTimeouts_;
 };
 
 std::vector<std::string> With(std::vector<std::string> front, std::vector<std::string> back) {

@@ -1,0 +1,83 @@
+// The set-up every tarq-cli test shares: the shipped configuration in a throw-away program
+// folder, no fixed waits, short read bounds, the printer emulator on 127.0.0.1, and a runner
+// that captures what a command printed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "Emulator.h"
+#include "TempProgramFolder.h"
+#include "Transport.h"
+#include "WaitClock.h"
+#include "mdlDevBasePrt.h"
+
+namespace tarq::test {
+
+struct CliRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+class CliFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<TempProgramFolder>();
+    std::filesystem::copy(std::string(TARQ_SOURCE_DIR) + "/files", folder_->Files(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    previousWait_ = SetWaitFunction([](int) {});
+    savedTimeouts_ = CurrentReadTimeouts();
+    ReadTimeouts fast;
+    fast.firstByteMs = 300;
+    fast.interByteMs = 20;
+    fast.totalMs = 1000;
+    fast.writeMs = 1000;
+    fast.connectMs = 1000;
+    SetReadTimeouts(fast);
+  }
+  void TearDown() override {
+    if (emulator_) emulator_->Stop();
+    ResetPortLayer();
+    SetReadTimeouts(savedTimeouts_);
+    SetWaitFunction(previousWait_);
+    folder_.reset();
+  }
+
+  void StartEmulator(const std::string& model) {
+    emu::EmulatorOptions options;
+    options.port = 0;
+    options.model = model;
+    emulator_ = std::make_unique<emu::Emulator>(options);
+    std::string error;
+    ASSERT_TRUE(emulator_->Start(&error)) << error;
+  }
+  std::string Port() const { return "NET,127.0.0.1:" + std::to_string(emulator_->Port()); }
+
+  // Runs tarq-cli with the given arguments; the console prompt's lines land in err as well.
+  CliRun Run(std::vector<std::string> args) {
+    CliRun run;
+    std::ostringstream out, err;
+    std::streambuf* previous = std::cerr.rdbuf(err.rdbuf());
+    run.code = cli::RunCli(args, out, std::cerr);
+    std::cerr.rdbuf(previous);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+
+  std::unique_ptr<TempProgramFolder> folder_;
+  std::unique_ptr<emu::Emulator> emulator_;
+  WaitFunction previousWait_;
+  ReadTimeouts savedTimeouts_;
+};
+
+}  // namespace tarq::test
