@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QValidator>
 #include <QVariant>
 
 namespace tarq {
@@ -12,6 +13,16 @@ namespace {
 constexpr const char* kRangeLow = "ExitRangeLow";
 constexpr const char* kRangeHigh = "ExitRangeHigh";
 constexpr const char* kCorrected = "ExitCorrected";
+constexpr const char* kUserChanged = "UserChanged";
+
+// Marks an edit as changed by the user on every user edit (textEdited is never sent for setText).
+void TrackUserChanges(QLineEdit* edit) {
+  static constexpr const char* kTracked = "UserChangeTracked";
+  if (edit->property(kTracked).toBool()) return;
+  edit->setProperty(kTracked, true);
+  QObject::connect(edit, &QLineEdit::textEdited, edit,
+                   [edit](const QString&) { edit->setProperty(kUserChanged, true); });
+}
 
 class KeyFilterObject : public QObject {
  public:
@@ -34,6 +45,28 @@ class KeyFilterObject : public QObject {
   KeyFilter filter_;
 };
 
+// Refuses a user edit that makes the text longer than both the limit and the text before it, so a
+// long stored value can be shortened but not lengthened. QLineEdit runs a validator on user edits
+// only (setText is never refused), and before the edit's text changes, so the previous text is
+// the one the edit last reported.
+class TypingLimitValidator : public QValidator {
+ public:
+  TypingLimitValidator(QLineEdit* edit, int maxChars) : QValidator(edit), maxChars_(maxChars) {
+    previous_ = edit->text();
+    QObject::connect(edit, &QLineEdit::textChanged, this,
+                     [this](const QString& text) { previous_ = text; });
+  }
+
+  State validate(QString& input, int&) const override {
+    if (input.size() <= maxChars_ || input.size() <= previous_.size()) return Acceptable;
+    return Invalid;
+  }
+
+ private:
+  int maxChars_;
+  QString previous_;
+};
+
 class ExitCorrectionObject : public QObject {
  public:
   using QObject::QObject;
@@ -54,6 +87,7 @@ void InstallKeyFilter(QLineEdit* edit, KeyFilter filter) {
 }
 
 void InstallExitCorrection(QLineEdit* edit, std::optional<WholeRange> range) {
+  TrackUserChanges(edit);
   edit->setProperty(kCorrected, true);
   if (range) {
     edit->setProperty(kRangeLow, QVariant::fromValue<qlonglong>(range->low));
@@ -63,12 +97,22 @@ void InstallExitCorrection(QLineEdit* edit, std::optional<WholeRange> range) {
 }
 
 void CorrectEditNow(QLineEdit* edit) {
-  if (!edit->property(kCorrected).toBool()) return;
+  if (!edit->property(kCorrected).toBool() || !WasChangedByUser(edit)) return;
   std::optional<WholeRange> range;
   const QVariant low = edit->property(kRangeLow);
   if (low.isValid()) range = WholeRange{low.toLongLong(), edit->property(kRangeHigh).toLongLong()};
   const std::string corrected = CorrectOnExit(edit->text().toStdString(), range);
   if (corrected != edit->text().toStdString()) edit->setText(QString::fromStdString(corrected));
 }
+
+void InstallTypingLimit(QLineEdit* edit, int maxChars) {
+  TrackUserChanges(edit);
+  edit->setMaxLength(32767);  // Qt's default: no cut of what the program shows
+  edit->setValidator(new TypingLimitValidator(edit, maxChars));
+}
+
+bool WasChangedByUser(const QLineEdit* edit) { return edit->property(kUserChanged).toBool(); }
+
+void ForgetUserChange(QLineEdit* edit) { edit->setProperty(kUserChanged, false); }
 
 }  // namespace tarq
