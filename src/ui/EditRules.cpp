@@ -1,9 +1,10 @@
 #include "EditRules.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QValidator>
 #include <QVariant>
 
 namespace tarq {
@@ -15,13 +16,19 @@ constexpr const char* kRangeHigh = "ExitRangeHigh";
 constexpr const char* kCorrected = "ExitCorrected";
 constexpr const char* kUserChanged = "UserChanged";
 
+constexpr const char* kChangedBeforeEdit = "UserChangedBeforeEdit";
+constexpr const char* kLastText = "TypingLimitLastText";
+constexpr const char* kTextBefore = "TypingLimitTextBefore";
+
 // Marks an edit as changed by the user on every user edit (textEdited is never sent for setText).
 void TrackUserChanges(QLineEdit* edit) {
   static constexpr const char* kTracked = "UserChangeTracked";
   if (edit->property(kTracked).toBool()) return;
   edit->setProperty(kTracked, true);
-  QObject::connect(edit, &QLineEdit::textEdited, edit,
-                   [edit](const QString&) { edit->setProperty(kUserChanged, true); });
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString&) {
+    edit->setProperty(kChangedBeforeEdit, edit->property(kUserChanged).toBool());
+    edit->setProperty(kUserChanged, true);
+  });
 }
 
 class KeyFilterObject : public QObject {
@@ -43,28 +50,6 @@ class KeyFilterObject : public QObject {
 
  private:
   KeyFilter filter_;
-};
-
-// Refuses a user edit that makes the text longer than both the limit and the text before it, so a
-// long stored value can be shortened but not lengthened. QLineEdit runs a validator on user edits
-// only (setText is never refused), and before the edit's text changes, so the previous text is
-// the one the edit last reported.
-class TypingLimitValidator : public QValidator {
- public:
-  TypingLimitValidator(QLineEdit* edit, int maxChars) : QValidator(edit), maxChars_(maxChars) {
-    previous_ = edit->text();
-    QObject::connect(edit, &QLineEdit::textChanged, this,
-                     [this](const QString& text) { previous_ = text; });
-  }
-
-  State validate(QString& input, int&) const override {
-    if (input.size() <= maxChars_ || input.size() <= previous_.size()) return Acceptable;
-    return Invalid;
-  }
-
- private:
-  int maxChars_;
-  QString previous_;
 };
 
 class ExitCorrectionObject : public QObject {
@@ -106,9 +91,28 @@ void CorrectEditNow(QLineEdit* edit) {
 }
 
 void InstallTypingLimit(QLineEdit* edit, int maxChars) {
-  TrackUserChanges(edit);
+  TrackUserChanges(edit);  // connected first, so its mark is set before the check below
   edit->setMaxLength(32767);  // Qt's default: no cut of what the program shows
-  edit->setValidator(new TypingLimitValidator(edit, maxChars));
+  edit->setProperty(kLastText, edit->text());
+  // The edit's last two texts, so the text before a user edit is known whichever of textChanged
+  // and textEdited Qt sends first.
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+    // A change undone from within textEdited is still reported afterwards with its old text.
+    if (text != edit->text()) return;
+    edit->setProperty(kTextBefore, edit->property(kLastText));
+    edit->setProperty(kLastText, text);
+  });
+  // A user edit that makes the text longer than both the limit and the text before it is undone,
+  // so a long stored value can be shortened but never lengthened.
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, maxChars](const QString& text) {
+    const QString last = edit->property(kLastText).toString();
+    const QString before = last == text ? edit->property(kTextBefore).toString() : last;
+    if (text.size() <= maxChars || text.size() <= before.size()) return;
+    const int cursor = edit->cursorPosition() - static_cast<int>(text.size() - before.size());
+    edit->setText(before);
+    edit->setCursorPosition(std::max(0, cursor));
+    edit->setProperty(kUserChanged, edit->property(kChangedBeforeEdit));
+  });
 }
 
 bool WasChangedByUser(const QLineEdit* edit) { return edit->property(kUserChanged).toBool(); }

@@ -64,8 +64,12 @@ TEST(TypingLimit, BoundsAPaste) {
   InstallTypingLimit(&edit, 4);
   QApplication::clipboard()->setText("abcdefgh");
   edit.paste();
-  EXPECT_NE(edit.text(), "abcdefgh");
-  EXPECT_LE(edit.text().size(), 4);
+  EXPECT_EQ(edit.text(), "");  // refused whole rather than cut somewhere the user did not see
+  edit.setText("ab");
+  edit.end(false);
+  QApplication::clipboard()->setText("cd");
+  edit.paste();
+  EXPECT_EQ(edit.text(), "abcd");
 }
 
 TEST(ExitCorrection, LeavesAnUntouchedOutOfRangeValueAlone) {
