@@ -219,8 +219,10 @@ class ParamsRunner {
       const ParameterFormChoice chosen = DispatchForm(PrinterQueries());
       form_ = BlockFormOrExplain(chosen.FormName, err_);
       if (form_ == nullptr) return kUsage;
-      err_ << "form: " << form_->name << " (model " << s_.model << ", catalog list "
-           << chosen.ListName << ")\n";
+      err_ << "form: " << form_->name << " (model " << s_.model << ", "
+           << (chosen.ListName.empty() ? std::string("no catalog list names it")
+                                       : "catalog list " + chosen.ListName)
+           << ")\n";
     } else {
       err_ << "form: " << form_->name << " (--form)\n";
     }

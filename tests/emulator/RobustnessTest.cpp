@@ -112,9 +112,16 @@ TEST(Robustness, RandomBytesNeverWedgeThePrinter) {
     for (int i = 0; i < 2000; ++i) junk.push_back(static_cast<char>(byte(random)));
     ASSERT_TRUE(client.Send(junk));
   }
-  client.ReadQuiet(300);  // whatever the junk happened to ask for
+  // Every junk byte consumed (each entry's hex holds the bytes it took), then whatever the junk
+  // happened to ask for is read away. A fixed quiet period alone is not enough on a busy machine.
   ASSERT_TRUE(emu->WaitForJournal(
-      [&](const auto&) { return emu->WithEngine([](auto& e) { return e.PendingBytes(); }) == 0; }, 3000));
+      [&](const std::vector<JournalEntry>& entries) {
+        size_t consumed = 0;
+        for (const auto& e : entries) consumed += e.hex.size() / 2;
+        return consumed == 20u * 2000u;
+      },
+      20000));
+  client.ReadQuiet(300);
   EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
   EXPECT_FALSE(Skipped(*emu).empty());
 }
