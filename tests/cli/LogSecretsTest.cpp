@@ -77,7 +77,7 @@ TEST_F(LogSecretsTest, KeyValueSecretsAndTheirRepliesAreMasked) {
 
 TEST_F(LogSecretsTest, TheNumberedPinKeyIsMaskedBothWays) {
   EnableDebugMode();
-  StartEmulator("M14");
+  StartEmulator("M14 BT");
   CliRun run = RunOnEmulator({"setkey", "105", "--text", "9173", "--len", "4"});
   ASSERT_EQ(run.code, 0) << run.err;
   run = RunOnEmulator({"getkey", "105", "4"});
