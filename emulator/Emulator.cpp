@@ -1,6 +1,7 @@
 #include "Emulator.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,7 @@ Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)) {
   profile_ = options_.model.empty() ? &DefaultProfile() : FindProfile(options_.model);
   if (profile_) engine_ = std::make_unique<PrinterEngine>(*profile_, options_.timing);
   for (const auto& rule : options_.faults) faults_.Add(rule);
+  journal_.SetMemoryBound(options_.journalMaxEntries, options_.journalMaxBytes);
 }
 
 Emulator::~Emulator() { Stop(); }
@@ -121,7 +123,7 @@ bool Emulator::Start(std::string* error) {
     if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
       return fail("cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
                   std::strerror(errno));
-    if (listen(listenFd_, 4) != 0) return fail(std::string("listen: ") + std::strerror(errno));
+    if (listen(listenFd_, 16) != 0) return fail(std::string("listen: ") + std::strerror(errno));
     socklen_t len = sizeof addr;
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -153,22 +155,138 @@ void Emulator::Run() {
     ServeStream(ptyMaster_, false);
     return;
   }
-  while (!stop_) {
-    pollfd p{listenFd_, POLLIN, 0};
-    int r = ::poll(&p, 1, options_.pollMs);
-    if (r <= 0) continue;
-    sockaddr_in peer{};
-    socklen_t len = sizeof peer;
-    int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    char host[INET_ADDRSTRLEN] = "?";
-    inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
-    Record("connect", std::string("connection from ") + host + ":" + std::to_string(ntohs(peer.sin_port)));
-    ServeStream(fd, true);
-    ::close(fd);
+  ServeClients();
+}
+
+void Emulator::ServeClients() {
+  using Clock = std::chrono::steady_clock;
+  struct Client {
+    int fd = -1;
+    Clock::time_point lastData;
+    bool peerClosed = false;  // the peer shut its side; bytes it sent before may still wait
+  };
+  std::vector<Client> clients;
+  int owner = -1;  // fd of the connection that talks to the printer, -1: none
+  auto lastSave = Clock::now();
+  auto idleOf = [](const Client& c) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - c.lastData).count());
+  };
+  auto find = [&](int fd) {
+    return std::find_if(clients.begin(), clients.end(), [fd](const Client& c) { return c.fd == fd; });
+  };
+  // The owner's connection ends its session with the printer (a download ends, leftovers are
+  // recorded); the connection itself may stay open.
+  auto release = [&] {
+    if (owner < 0) return;
+    std::optional<Exchange> left;
+    {
+      std::lock_guard lock(engineMutex_);
+      left = engine_->ConnectionClosed();
+    }
+    if (left) Deliver(-1, true, std::move(*left));
+    owner = -1;
+  };
+  auto drop = [&](int fd) {
+    if (fd == owner) release();
+    auto it = find(fd);
+    if (it == clients.end()) return;
+    ::close(it->fd);
+    clients.erase(it);
     Record("disconnect", "");
     SaveStateIfDirty(false);
+  };
+
+  while (!stop_) {
+    auto ownerIt = find(owner);
+    const bool handoverOpen = ownerIt == clients.end() || idleOf(*ownerIt) >= options_.handoverMs;
+    std::vector<pollfd> fds;
+    fds.push_back({listenFd_, POLLIN, 0});
+    for (const Client& c : clients) {
+      short events = 0;
+      if (c.fd == owner || handoverOpen) events = POLLIN;
+      else if (!c.peerClosed) events = POLLRDHUP;
+      fds.push_back({c.fd, events, 0});
+    }
+    const int r = ::poll(fds.data(), fds.size(), options_.pollMs);
+    if (r < 0 && errno != EINTR) break;
+
+    std::vector<int> closed;
+    bool tookOver = false;
+    for (size_t i = 1; r > 0 && i < fds.size(); ++i) {
+      const pollfd& p = fds[i];
+      if (p.revents == 0) continue;
+      auto it = find(p.fd);
+      if (it == clients.end()) continue;
+      if (!(p.events & POLLIN)) {
+        // A waiting connection whose peer shut its side: its bytes are read at its turn. One
+        // that failed (reset) has nothing left to read.
+        if (p.revents & (POLLHUP | POLLERR)) closed.push_back(p.fd);
+        it->peerClosed = true;
+        continue;
+      }
+      if (p.fd != owner && tookOver) continue;  // one takes over per round; the rest wait
+      char buf[4096];
+      const ssize_t n = ::read(p.fd, buf, sizeof buf);
+      if (n > 0) {
+        if (p.fd != owner) {
+          release();  // the previous owner has been silent long enough
+          owner = p.fd;
+          tookOver = true;
+        }
+        std::lock_guard lock(engineMutex_);
+        engine_->Append(std::string_view(buf, static_cast<size_t>(n)));
+        it->lastData = Clock::now();
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR && errno != EWOULDBLOCK)) {
+        closed.push_back(p.fd);
+      }
+    }
+
+    if (r > 0 && (fds[0].revents & POLLIN)) {
+      sockaddr_in peer{};
+      socklen_t len = sizeof peer;
+      const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+      if (fd >= 0) {
+        char host[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
+        const std::string from = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
+        if (static_cast<int>(clients.size()) >= options_.maxClients) {
+          ::close(fd);
+          Record("refused", "connection from " + from + ": " + std::to_string(options_.maxClients) +
+                                " connections are open already");
+        } else {
+          Record("connect", "connection from " + from);
+          clients.push_back({fd, Clock::now(), false});
+        }
+      }
+    }
+
+    if (owner >= 0) {
+      auto it = find(owner);
+      if (it != clients.end() && !ProcessOwner(owner, idleOf(*it))) closed.push_back(owner);
+    }
+    for (int fd : closed) drop(fd);
+
+    if (Clock::now() - lastSave > std::chrono::seconds(1)) {
+      SaveStateIfDirty(false);
+      lastSave = Clock::now();
+    }
   }
+  release();
+  for (const Client& c : clients) ::close(c.fd);
+}
+
+bool Emulator::ProcessOwner(int fd, int idleMs) {
+  while (!stop_) {
+    std::optional<Exchange> ex;
+    {
+      std::lock_guard lock(engineMutex_);
+      ex = engine_->Next(idleMs);
+    }
+    if (!ex) return true;
+    if (!Deliver(fd, true, std::move(*ex))) return false;
+  }
+  return true;
 }
 
 void Emulator::Record(const std::string& kind, const std::string& note) {

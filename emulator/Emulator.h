@@ -1,5 +1,10 @@
-// The emulator as a running printer: serves one connection at a time on a TCP address or a
-// pseudo-terminal, in a background thread, with its journal and fault table.
+// The emulator as a running printer on a TCP address or a pseudo-terminal, in a background
+// thread, with its journal and fault table.
+//
+// Over TCP it keeps several connections open at once but lets one of them talk to the printer
+// at a time, as the printer's single command parser needs: the first connection that sends
+// bytes holds the printer until it closes or has been silent for handoverMs while another one
+// has bytes waiting. A connection that never sends anything therefore blocks nobody.
 // Tests start it on 127.0.0.1 port 0 and ask Port() for the port the system chose.
 #pragma once
 
@@ -29,6 +34,10 @@ struct EmulatorOptions {
   EngineTiming timing;
   int pollMs = 20;                    // bound of every wait for input
   int writeTimeoutMs = 2000;          // bound of every write
+  int handoverMs = 1000;              // silence after which another connection may take over
+  int maxClients = 16;                // connections open at once; further ones are closed
+  size_t journalMaxEntries = Journal::kDefaultMaxEntries;  // kept in memory
+  size_t journalMaxBytes = Journal::kDefaultMaxBytes;
 };
 
 // Splits "ADDRESS:PORT"; the address must be a dotted IPv4 address. False on anything else.
@@ -50,7 +59,9 @@ class Emulator {
   const std::string& PtyDevice() const { return ptyDevice_; }
   const ModelProfile& Profile() const { return *profile_; }
 
+  // The recent journal entries kept in memory (the journal file has them all).
   std::vector<JournalEntry> JournalEntries() const { return journal_.Entries(); }
+  uint64_t DroppedJournalEntries() const { return journal_.DroppedEntries(); }
   void ClearJournal() { journal_.Clear(); }
   // Bounded wait until pred holds for the journal.
   bool WaitForJournal(const std::function<bool(const std::vector<JournalEntry>&)>& pred,
@@ -73,7 +84,10 @@ class Emulator {
 
  private:
   void Run();
+  void ServeClients();
   void ServeStream(int fd, bool socket);
+  // Hands the owner's pending commands to Deliver; false when its connection is to be dropped.
+  bool ProcessOwner(int fd, int idleMs);
   // Journals an exchange, applies faults and writes the reply. False when the connection is to be dropped.
   bool Deliver(int fd, bool socket, Exchange exchange);
   bool WriteAll(int fd, const std::string& bytes);

@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -39,6 +40,46 @@ std::string ToJsonLine(const JournalEntry& e) {
   return out;
 }
 
+size_t EntryBytes(const JournalEntry& e) {
+  size_t bytes = sizeof(JournalEntry) + e.kind.size() + e.key.size() + e.hex.size() +
+                 e.reply.size() + e.fault.size() + e.note.size();
+  for (const auto& v : e.values) bytes += sizeof(std::string) + v.size();
+  return bytes;
+}
+
+void Journal::SetMemoryBound(size_t maxEntries, size_t maxBytes) {
+  std::lock_guard lock(mutex_);
+  maxEntries_ = maxEntries == 0 ? 1 : maxEntries;
+  maxBytes_ = maxBytes;
+  TrimLocked();
+}
+
+uint64_t Journal::DroppedEntries() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
+// Drops the oldest entries until the bound holds. Entries go in batches (a quarter beyond the
+// count is allowed before trimming; bytes are trimmed to three quarters of their bound), so the
+// vector is not shifted on every addition.
+void Journal::TrimLocked() {
+  const size_t slack = std::max<size_t>(1, maxEntries_ / 4);
+  size_t drop = 0;
+  if (entries_.size() > maxEntries_ + slack) drop = entries_.size() - maxEntries_;
+  size_t bytes = bytes_;
+  for (size_t i = 0; i < drop; ++i) bytes -= EntryBytes(entries_[i]);
+  // Over the byte bound: down to three quarters of it.
+  const size_t byteTarget = bytes > maxBytes_ ? maxBytes_ - maxBytes_ / 4 : bytes;
+  while (bytes > byteTarget && drop + 1 < entries_.size()) {
+    bytes -= EntryBytes(entries_[drop]);
+    ++drop;
+  }
+  if (drop == 0) return;
+  entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(drop));
+  bytes_ = bytes;
+  dropped_ += drop;
+}
+
 bool Journal::OpenFile(const std::string& path) {
   std::lock_guard lock(mutex_);
   file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
@@ -53,7 +94,9 @@ void Journal::Add(JournalEntry entry) {
       file_ << ToJsonLine(entry) << '\n';
       file_.flush();
     }
+    bytes_ += EntryBytes(entry);
     entries_.push_back(std::move(entry));
+    TrimLocked();
   }
   changed_.notify_all();
 }
@@ -66,6 +109,7 @@ std::vector<JournalEntry> Journal::Entries() const {
 void Journal::Clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
+  bytes_ = 0;
 }
 
 bool Journal::WaitFor(const std::function<bool(const std::vector<JournalEntry>&)>& pred,

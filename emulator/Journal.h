@@ -1,4 +1,6 @@
 // The emulator's journal: every command it received, decoded, and what it answered.
+// Memory keeps only the recent entries (a bound on their number and on their bytes), so a
+// stream of junk cannot grow the emulator without limit; the journal file gets every entry.
 #pragma once
 
 #include <condition_variable>
@@ -35,12 +37,23 @@ struct JournalEntry {
 
 std::string ToJsonLine(const JournalEntry& entry);
 
+// Approximate memory an entry's texts take.
+size_t EntryBytes(const JournalEntry& entry);
+
 class Journal {
  public:
+  static constexpr size_t kDefaultMaxEntries = 10000;
+  static constexpr size_t kDefaultMaxBytes = 16u << 20;
+  // How much stays in memory: the newest maxEntries entries, fewer when their texts exceed
+  // maxBytes (the newest entry is always kept).
+  void SetMemoryBound(size_t maxEntries, size_t maxBytes);
   // Entries are also appended as JSON lines to path when it is not empty.
   bool OpenFile(const std::string& path);
   void Add(JournalEntry entry);
+  // The entries in memory, oldest first.
   std::vector<JournalEntry> Entries() const;
+  // Entries given up to keep memory within the bound.
+  uint64_t DroppedEntries() const;
   void Clear();
   // Waits (bounded) until pred holds for the entries; returns whether it did.
   bool WaitFor(const std::function<bool(const std::vector<JournalEntry>&)>& pred, int timeoutMs) const;
@@ -48,7 +61,12 @@ class Journal {
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
+  void TrimLocked();
   std::vector<JournalEntry> entries_;
+  size_t bytes_ = 0;
+  size_t maxEntries_ = kDefaultMaxEntries;
+  size_t maxBytes_ = kDefaultMaxBytes;
+  uint64_t dropped_ = 0;
   std::ofstream file_;
   uint64_t nextSeq_ = 1;
 };

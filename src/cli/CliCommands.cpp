@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -52,6 +53,11 @@ std::string HexDump(std::string_view bytes) {
 
 namespace {
 
+// The first byte of every parameter block ("x").
+constexpr unsigned char kBlockMarker = 0x78;
+// GetKeyReplyBytes reads at most this many reply bytes.
+constexpr long kGetKeyReadMaximum = 128;
+
 // What the command line asked for.
 struct Request {
   std::string port = "USB";
@@ -63,6 +69,7 @@ struct Request {
   std::string value;     // setval VALUE, do ARG
   std::string value2;    // do ARG2
   bool lower = false;    // setval --lower
+  bool force = false;    // block-write --force
   std::string code;      // getkey / setkey CODE
   std::string length;    // getkey LEN, setkey --len
   std::string group = "1";
@@ -187,7 +194,10 @@ class Runner {
       code_ = static_cast<std::uint16_t>(ParseNumber(r_.code, 0, 0xFFFF, "CODE"));
       group_ = static_cast<std::uint8_t>(ParseNumber(r_.group, 0, 255, "--group"));
     }
-    if (command == "getkey") length_ = static_cast<int>(ParseNumber(r_.length, 1, 255, "LEN"));
+    // The reply is read into 128 bytes at most: a longer one would be printed cut.
+    if (command == "getkey") {
+      length_ = static_cast<int>(ParseNumber(r_.length, 1, kGetKeyReadMaximum, "LEN"));
+    }
     if (command == "setkey") {
       const int given =
           (r_.text ? 1 : 0) + (r_.byte ? 1 : 0) + (r_.word ? 1 : 0) + (r_.sword ? 1 : 0);
@@ -199,15 +209,7 @@ class Runner {
       if (r_.word) number_ = ParseNumber(*r_.word, 0, 0xFFFF, "--word");
       if (r_.sword) number_ = ParseNumber(*r_.sword, -32768, 32767, "--sword");
     }
-    if (command == "block-write") {
-      const std::optional<std::string> bytes = ReadFileBytes(r_.file);
-      if (!bytes) throw UsageError{"could not read " + r_.file};
-      if (bytes->size() != kParameterBlockSize) {
-        throw UsageError{r_.file + " holds " + std::to_string(bytes->size()) +
-                         " bytes; a parameter block has 256"};
-      }
-      std::copy(bytes->begin(), bytes->end(), block_.begin());
-    }
+    if (command == "block-write") ReadBlockFile();
     if (command == "send") {
       if (r_.hex) {
         bytes_ = HexTextToBytes(*r_.hex);
@@ -228,6 +230,38 @@ class Runner {
         readCount_ = static_cast<int>(ParseNumber(r_.readCount, 1, 4096, "--read"));
       }
     }
+  }
+
+  // The block file of block-write: a plain file of exactly 256 bytes (its size is looked at
+  // before anything is read), whose first byte is the block marker unless --force is given.
+  void ReadBlockFile() {
+    std::error_code error;
+    const auto status = std::filesystem::status(r_.file, error);
+    if (error || !std::filesystem::exists(status)) throw UsageError{"could not read " + r_.file};
+    if (!std::filesystem::is_regular_file(status)) {
+      throw UsageError{r_.file + " is not a plain file; a parameter block is a file of 256 bytes"};
+    }
+    const std::uintmax_t size = std::filesystem::file_size(r_.file, error);
+    if (error) throw UsageError{"could not read " + r_.file};
+    if (size != kParameterBlockSize) {
+      throw UsageError{r_.file + " holds " + std::to_string(size) +
+                       " bytes; a parameter block has 256"};
+    }
+    const std::optional<std::string> bytes = ReadFileBytes(r_.file);
+    if (!bytes || bytes->size() != kParameterBlockSize) {
+      throw UsageError{"could not read 256 bytes from " + r_.file};
+    }
+    const auto marker = static_cast<unsigned char>((*bytes)[0]);
+    if (marker != kBlockMarker && !r_.force) {
+      throw UsageError{r_.file + " starts with " + HexPairs(bytes->substr(0, 1)) +
+                       ", not 78 (\"x\"), the first byte of every parameter block; the printer "
+                       "refuses such a block. Nothing was sent (--force sends it anyway)"};
+    }
+    if (marker != kBlockMarker) {
+      err_ << "warning: " << r_.file << " starts with " << HexPairs(bytes->substr(0, 1))
+           << ", not 78; sent as --force asks, the printer will probably refuse it\n";
+    }
+    std::copy(bytes->begin(), bytes->end(), block_.begin());
   }
 
   // The module state the library code reads: folders beside the program (the shipped files/),
@@ -518,6 +552,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   blockRead->add_option("--out", r.file, "write the raw bytes into this file instead");
   auto* blockWrite = app.add_subcommand("block-write", "write a 256-byte parameter block file");
   blockWrite->add_option("FILE", r.file, "file of 256 bytes")->required();
+  blockWrite->add_flag("--force", r.force,
+                       "send the block even when its first byte is not 78 (\"x\")");
   auto* getval = app.add_subcommand("getval", "print a key's text value");
   getval->add_option("KEY", r.key, "key name without quotes, e.g. ppl")->required();
   auto* setval = app.add_subcommand("setval", "set a key's text value");
@@ -530,7 +566,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   doCommand->add_option("ARG2", r.value2);
   auto* getkey = app.add_subcommand("getkey", "print a numbered key's reply bytes in hex");
   getkey->add_option("CODE", r.code, "key number (decimal or 0x hex)")->required();
-  getkey->add_option("LEN", r.length, "reply length 1..255")->required();
+  getkey->add_option("LEN", r.length, "reply length 1..128")->required();
   getkey->add_option("--group", r.group, "group byte")->capture_default_str();
   auto* setkey = app.add_subcommand("setkey", "set a numbered key");
   setkey->add_option("CODE", r.code, "key number (decimal or 0x hex)")->required();

@@ -200,13 +200,33 @@ class ParamsRunner {
 
     if (r_.action == "fields") return Fields();
 
+    // Before the printer is asked anything: the form the model opens, and every assignment
+    // checked against it, so exit code 2 always means nothing was sent.
+    std::vector<const BlockFormSpec*> candidates;
+    if (form_ != nullptr) {
+      candidates.push_back(form_);
+    } else {
+      const int decided = CandidateForms(&candidates);
+      if (decided != kOk) return decided;
+    }
+    if (r_.action == "set") {
+      const int checked = CheckAssignments(candidates);
+      if (checked != kOk) return checked;
+    }
+
     if (s_.settleFamily && !s_.settleFamily()) return kFailed;
     if (form_ == nullptr) {
-      const std::string chosen = DispatchForm();
-      form_ = BlockFormOrExplain(chosen, err_);
+      const ParameterFormChoice chosen = DispatchForm(PrinterQueries());
+      form_ = BlockFormOrExplain(chosen.FormName, err_);
       if (form_ == nullptr) return kUsage;
+      err_ << "form: " << form_->name << " (model " << s_.model << ", "
+           << (chosen.ListName.empty() ? std::string("no catalog list names it")
+                                       : "catalog list " + chosen.ListName)
+           << ")\n";
+    } else {
+      err_ << "form: " << form_->name << " (--form)\n";
     }
-    Bind();
+    fields_ = BindFor(*form_);
 
     ParameterBlock block{};
     const std::string read = ReadParameterBlock(block);
@@ -216,8 +236,95 @@ class ParamsRunner {
   }
 
  private:
+  // The forms the parameter button may open for the model, whatever the printer answers to the
+  // firmware and identity questions. A model that no catalog list names would get the form of
+  // the last dispatch row (M07) by default: params get says so, params set refuses to guess.
+  int CandidateForms(std::vector<const BlockFormSpec*>* candidates) {
+    std::vector<std::string> names;
+    std::string listName;
+    for (bool newFirmware : {true, false}) {
+      for (bool firmwareMode : {false, true}) {
+        ParameterFormQueries offline;
+        offline.FirmwareAtLeast = [newFirmware](std::string_view) { return newFirmware; };
+        offline.UsbIdentityInFirmwareMode = [firmwareMode] { return firmwareMode; };
+        const ParameterFormChoice choice = DispatchForm(offline);
+        listName = choice.ListName;
+        if (std::find(names.begin(), names.end(), choice.FormName) == names.end()) {
+          names.push_back(choice.FormName);
+        }
+      }
+    }
+    if (listName.empty()) {
+      const std::string fallback = WithoutPrefix(names.front());
+      if (r_.action == "set") {
+        return Usage("no catalog list names the model " + s_.model + ", so its form (" +
+                     fallback + " by default) would be a guess; give the form with --form. "
+                     "Nothing was sent");
+      }
+      err_ << "warning: no catalog list names the model " << s_.model << "; showing the "
+           << fallback << " form, the default for unknown models\n";
+    }
+    for (const std::string& name : names) {
+      if (const BlockFormSpec* form = FindBlockForm(name)) candidates->push_back(form);
+    }
+    // Only forms that keep no block: say so now, before the printer is asked.
+    if (candidates->empty()) return BlockFormOrExplain(names.front(), err_) ? kOk : kUsage;
+    return kOk;
+  }
+
+  // Every assignment must name a setting of the form (of one of the forms the model may open)
+  // and give it a value that form accepts.
+  int CheckAssignments(const std::vector<const BlockFormSpec*>& candidates) {
+    ParameterBlock sample{};
+    sample[0] = 0x78;
+    for (const std::string& assignment : r_.assignments) {
+      std::string firstError;
+      bool accepted = false;
+      for (const BlockFormSpec* form : candidates) {
+        ParameterBlock copy = sample;
+        const ApplyResult result = ApplySettings(BindFor(*form), {assignment}, copy);
+        if (result.ok) {
+          accepted = true;
+          break;
+        }
+        if (firstError.empty()) firstError = result.error;
+      }
+      if (!accepted) return Usage(firstError + "; nothing was sent");
+    }
+    return kOk;
+  }
+
+  ParameterFormQueries PrinterQueries() const {
+    ParameterFormQueries queries;
+    queries.FirmwareAtLeast = [](std::string_view version) {
+      return FirmwareAtLeast(std::string(version));
+    };
+    const std::string port = s_.port;
+    queries.UsbIdentityInFirmwareMode = [port] {
+      return port.rfind("USB", 0) == 0 && IsDfuModeIdentity(UsbIdentityTextOf(0));
+    };
+    return queries;
+  }
+
+  // A secret value never goes into a message: "BTPWD=1234" is told as "BTPWD=****".
+  std::string WithoutSecrets(std::string text) const {
+    for (const std::string& assignment : r_.assignments) {
+      const std::size_t eq = assignment.find('=');
+      if (eq == std::string::npos || !IsSecretSetting(assignment.substr(0, eq))) continue;
+      const std::string value = assignment.substr(eq + 1);
+      if (value.empty()) continue;
+      for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at)) {
+        text.replace(at, value.size(), "****");
+        at += 4;
+      }
+    }
+    return text;
+  }
+
+  static bool IsSecretSetting(std::string_view name) { return name == "BTPWD"; }
+
   int Usage(const std::string& text) {
-    err_ << "error: " << text << "\n";
+    err_ << "error: " << WithoutSecrets(text) << "\n";
     return kUsage;
   }
 
@@ -242,33 +349,25 @@ class ParamsRunner {
   }
 
   // The parameter button's choice for the model (the port is the selected printer's).
-  std::string DispatchForm() {
+  ParameterFormChoice DispatchForm(const ParameterFormQueries& queries) const {
     SelectedPrinter printer;
     printer.DefName = Module().PrinterDefName;
     printer.BasName = Module().PrinterBasName;
     printer.PortString = s_.port;
-    ParameterFormQueries queries;
-    queries.FirmwareAtLeast = [](std::string_view version) {
-      return FirmwareAtLeast(std::string(version));
-    };
-    const std::string port = s_.port;
-    queries.UsbIdentityInFirmwareMode = [port] {
-      return port.rfind("USB", 0) == 0 && IsDfuModeIdentity(UsbIdentityTextOf(0));
-    };
-    return ChooseParameterForm(printer, ModelListSource::Program(), queries).FormName;
+    return ChooseParameterForm(printer, ModelListSource::Program(), queries);
   }
 
-  // The form's fields for the model, with their items in the chosen language.
-  void Bind() {
+  // A form's fields for the model, with their items in the chosen language.
+  std::vector<BoundField> BindFor(const BlockFormSpec& form) const {
     ItemEnvironment env;
     env.text = [](std::string_view key) { return LookupText(key); };
     ComboItems speeds;
     const std::string speedModel =
-        form_->name == "M13" ? M13SpeedListModel(context_) : context_.baseName;
+        form.name == "M13" ? M13SpeedListModel(context_) : context_.baseName;
     FillSpeedList(speeds, speedModel, context_);
     env.speeds = speeds.items;
-    if (form_->name == "M22") env.protocols = M22ProtocolList();
-    fields_ = BindFormFields(*form_, env, BlockFormConditions(form_->name, context_));
+    if (form.name == "M22") env.protocols = M22ProtocolList();
+    return BindFormFields(form, env, BlockFormConditions(form.name, context_));
   }
 
   // The condition under which the form shows a field, as a note; empty for fields always shown.
@@ -285,7 +384,7 @@ class ParamsRunner {
   }
 
   int Fields() {
-    Bind();
+    fields_ = BindFor(*form_);
     for (const BoundField& bound : fields_) {
       out_ << FieldSettingName(bound.field) << "\t" << AllowedValues(bound)
            << ConditionNote(bound.field) << "\n";
@@ -376,7 +475,12 @@ class ParamsRunner {
       if (reason.empty()) reason = Locked(name, changed);
       if (!reason.empty()) return Usage(name + ": " + reason + "; nothing was written");
     }
-    if (!WriteParameterBlock(changed)) return ExchangeFailure(LookupText("_Err_ParaSet"));
+    ParameterBlock written = changed;
+    if (!WriteParameterBlock(written)) return ExchangeFailure(LookupText("_Err_ParaSet"));
+    if (!r_.noVerify) {
+      const int verified = Verify(changed);
+      if (verified != kOk) return verified;
+    }
     // The Bluetooth block forms restart the printer after a successful write.
     if (form_->name == "M17" || form_->name == "M19") {
       if (DoCommand(Key("reset_printer")) != 0) {
@@ -394,6 +498,32 @@ class ParamsRunner {
     }
     if (!any) out_ << "OK\n";
     return kOk;
+  }
+
+  // Reads the block back: the printer must hold every byte that was written (the checksum is
+  // formed again on the way, so bytes 0-253 are compared).
+  int Verify(const ParameterBlock& wanted) {
+    ParameterBlock back{};
+    const std::string read = ReadParameterBlock(back);
+    if (read != kBlockReadOk) {
+      return ExchangeFailure("the block was sent, but reading it back to check it failed: " + read);
+    }
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < 254; ++i) {
+      if (back[i] != wanted[i]) differing.push_back(i);
+    }
+    if (differing.empty()) return kOk;
+    err_ << "error: the printer does not hold what was written (" << differing.size()
+         << " byte(s) differ, first at offset " << differing.front() << ")\n";
+    const std::vector<SettingLine> want = ReadSettings(fields_, wanted);
+    const std::vector<SettingLine> held = ReadSettings(fields_, back);
+    for (std::size_t i = 0; i < want.size() && i < held.size(); ++i) {
+      if (want[i].value == held[i].value) continue;
+      const bool secret = IsSecretSetting(want[i].name);
+      err_ << "  " << want[i].name << ": written " << (secret ? "****" : want[i].value)
+           << ", printer holds " << (secret ? "****" : held[i].value) << "\n";
+    }
+    return kFailed;
   }
 
   const ParamsRequest& r_;
@@ -419,6 +549,8 @@ void AddParamsCommand(CLI::App& app, ParamsRequest& request) {
       ->parse_complete_callback([&request] { request.action = "get"; });
   auto* set = params->add_subcommand("set", "change settings and write the block back");
   set->add_option("ASSIGNMENT", request.assignments, "Name=Value, one or more")->required();
+  set->add_flag("--no-verify", request.noVerify,
+                "do not read the block back to check that the printer holds what was written");
   set->parse_complete_callback([&request] { request.action = "set"; });
   params->add_subcommand("fields", "list the form's setting names and their allowed values")
       ->parse_complete_callback([&request] { request.action = "fields"; });

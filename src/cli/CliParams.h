@@ -2,12 +2,15 @@
 // the same field tables, codecs and model rules as the block parameter forms.
 //
 //   params get            one line per field the form shows: "Density=3"
-//   params set N=V ...    every assignment checked first; then one block write
+//   params set N=V ...    every assignment checked before the printer is asked anything; then
+//                         one block write, read back to check it (--no-verify skips that)
 //   params fields         the names and allowed values of a form, without a printer
 //
 // The form is the one --form names (a block form name without "T_frmParaSet_"), or the one the
-// main window's parameter button would open for --model. Item texts are in the interface
-// language of the program (--lang overrides it).
+// main window's parameter button would open for --model; the form used is named on stderr.
+// params set refuses a model that no catalog list names (its form would be a guess) unless
+// --form is given. Item texts are in the interface language of the program (--lang overrides
+// it).
 #pragma once
 
 #include <functional>
@@ -26,6 +29,7 @@ struct ParamsRequest {
   std::string form;                      // --form
   std::string language;                  // --lang
   std::vector<std::string> assignments;  // set Name=Value ...
+  bool noVerify = false;                 // set --no-verify: do not read the block back
 };
 
 // Adds --form and --lang to the program and the subcommand "params" with get, set and fields.

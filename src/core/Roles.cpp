@@ -78,14 +78,6 @@ void RunEarlyStartUp(const std::vector<std::string>& args) {
 
 const IdentityCheckNames& IdentityNames() { return gIdentityNames; }
 
-std::string IdentityResultFile(std::string_view printerName) {
-  const std::string folder = gIdentityNames.Folder + std::string(printerName) + "/";
-  EnsureFolder(folder);
-  const std::string file = folder + gIdentityNames.FileName;
-  if (!FileExists(file)) WriteFileAtomic(file, "");
-  return file;
-}
-
 const std::vector<std::string>& PermissionNumbers() {
   static const std::vector<std::string> numbers = {
       "0102010001", "0102020001", "0101000001", "0302000001", "0121000001", "0121000002",

@@ -42,8 +42,6 @@ struct IdentityCheckNames {
   std::string KeyVpid2 = "Key_PgmOrCdr__PrtName_UsbVidPidCheck_Res__Vpid2";
 };
 const IdentityCheckNames& IdentityNames();
-// The result file of one printer (its subfolder and the file are created when missing).
-std::string IdentityResultFile(std::string_view printerName);
 
 // Permission numbers in the order they are asked.
 const std::vector<std::string>& PermissionNumbers();

@@ -19,7 +19,10 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "DeviceErrors.h"
@@ -37,7 +40,7 @@ const char* DeviceErrorName(int code) {
     case kErrDeviceBusy: return "device busy (held by another program)";
     case kErrConnectRefused: return "connection refused";
     case kErrConnectTimeout: return "connection timed out";
-    case kErrHostUnknown: return "unknown network address";
+    case kErrHostUnknown: return "network name not found (does not resolve, or the look-up timed out)";
     case kErrNotOpen: return "port not open";
     case kErrWriteFailed: return "write failed";
     case kErrWriteTimeout: return "write timed out";
@@ -55,6 +58,8 @@ namespace {
 std::mutex gConfigMutex;
 std::string gDeviceRoot = "/dev/";
 ReadTimeouts gTimeouts;
+HostResolver gResolver;
+FdCalls gFdCalls;
 
 using Clock = std::chrono::steady_clock;
 
@@ -125,6 +130,103 @@ ReadTimeouts CurrentReadTimeouts() {
   std::lock_guard lock(gConfigMutex);
   return gTimeouts;
 }
+
+void SetHostResolver(HostResolver resolver) {
+  std::lock_guard lock(gConfigMutex);
+  gResolver = std::move(resolver);
+}
+
+void SetFdCalls(FdCalls calls) {
+  std::lock_guard lock(gConfigMutex);
+  gFdCalls = std::move(calls);
+}
+
+namespace {
+
+HostResolver CurrentResolver() {
+  std::lock_guard lock(gConfigMutex);
+  return gResolver;
+}
+
+// The system calls in force, the system's own where no replacement is set.
+FdCalls CurrentFdCalls() {
+  std::lock_guard lock(gConfigMutex);
+  FdCalls calls = gFdCalls;
+  if (!calls.write) calls.write = [](int fd, const void* d, std::size_t n) { return ::write(fd, d, n); };
+  if (!calls.read) calls.read = [](int fd, void* b, std::size_t n) { return ::read(fd, b, n); };
+  if (!calls.poll) calls.poll = [](pollfd* f, nfds_t c, int t) { return ::poll(f, c, t); };
+  return calls;
+}
+
+void SleepMs(int milliseconds) {
+  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// getaddrinfo's answer as a list; numericOnly asks nothing of the network.
+bool AddressesOf(const std::string& host, int port, bool numericOnly,
+                 std::vector<ResolvedAddress>* out) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV | (numericOnly ? AI_NUMERICHOST : 0);
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(port);
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr) {
+    return false;
+  }
+  for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
+    if (ai->ai_addrlen > sizeof(sockaddr_storage)) continue;
+    ResolvedAddress address;
+    address.family = ai->ai_family;
+    address.socketType = ai->ai_socktype;
+    address.protocol = ai->ai_protocol;
+    std::memcpy(&address.address, ai->ai_addr, ai->ai_addrlen);
+    address.length = ai->ai_addrlen;
+    out->push_back(address);
+  }
+  ::freeaddrinfo(list);
+  return !out->empty();
+}
+
+// Runs the resolver in a thread of its own and waits for it until the deadline. A resolver that
+// has not answered by then is abandoned: it finishes alone and its answer is dropped.
+bool ResolveWithin(const std::string& host, int port, Clock::time_point deadline,
+                   std::vector<ResolvedAddress>* out) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool found = false;
+    std::vector<ResolvedAddress> addresses;
+  };
+  auto shared = std::make_shared<Shared>();
+  HostResolver resolver = CurrentResolver();
+  if (!resolver) {
+    resolver = [](const std::string& name, int number, std::vector<ResolvedAddress>* list) {
+      return AddressesOf(name, number, false, list);
+    };
+  }
+  try {
+    std::thread([shared, resolver, host, port] {
+      std::vector<ResolvedAddress> addresses;
+      const bool found = resolver(host, port, &addresses);
+      std::lock_guard lock(shared->mutex);
+      shared->finished = true;
+      shared->found = found && !addresses.empty();
+      shared->addresses = std::move(addresses);
+      shared->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: treated as a failed look-up
+  }
+  std::unique_lock lock(shared->mutex);
+  if (!shared->done.wait_until(lock, deadline, [&] { return shared->finished; })) return false;
+  if (!shared->found) return false;
+  *out = shared->addresses;
+  return true;
+}
+
+}  // namespace
 
 std::optional<PortTarget> ParsePortString(std::string_view port) {
   PortTarget target;
@@ -227,24 +329,35 @@ class FdTransport : public ITransport {
     if (length > 0 && data == nullptr) return kErrBadArgument;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.writeMs);
     std::size_t sent = 0;
+    // Set once poll() called the device writable and it still refused: from then on poll() is
+    // no help (the parallel port driver has no poll), so the loop pauses between tries instead.
+    bool pollUseless = false;
+    bool pollSaidReady = false;
     while (sent < length) {
       const ssize_t n = SendSome(data + sent, length - sent);
       if (n > 0) {
         sent += static_cast<std::size_t>(n);
+        pollSaidReady = false;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
         return (errno == EPIPE || errno == ECONNRESET) ? kErrConnectionClosed : kErrWriteFailed;
       }
-      pollfd p{fd_, POLLOUT, 0};
+      if (pollSaidReady) pollUseless = true;
       const int left = MillisLeft(deadline);
       if (left == 0) return kErrWriteTimeout;
-      const int r = ::poll(&p, 1, left);
+      if (pollUseless) {
+        SleepMs(std::min(kDeviceRetryWaitMs, left));
+        continue;
+      }
+      pollfd p{fd_, POLLOUT, 0};
+      const int r = calls_.poll(&p, 1, left);
       if (r < 0 && errno != EINTR) return kErrWriteFailed;
       if (r == 0) return kErrWriteTimeout;
       if (r > 0 && (p.revents & (POLLERR | POLLNVAL))) return kErrWriteFailed;
       if (r > 0 && (p.revents & POLLHUP) && !(p.revents & POLLOUT)) return kErrConnectionClosed;
+      pollSaidReady = r > 0;
     }
     return kResultOk;
   }
@@ -254,29 +367,33 @@ class FdTransport : public ITransport {
     if (fd_ < 0) return kErrNotOpen;
     if (count == nullptr || (maximum > 0 && buffer == nullptr)) return kErrBadArgument;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.totalMs);
-    int wait = timeouts_.firstByteMs;
+    // The quiet bound: the first byte, then each next one, must come before it.
+    auto quietUntil = Clock::now() + std::chrono::milliseconds(timeouts_.firstByteMs);
     std::size_t got = 0;
     while (got < maximum) {
-      const int left = MillisLeft(deadline);
+      const int left = std::min(MillisLeft(deadline), MillisLeft(quietUntil));
       if (left == 0) break;
       pollfd p{fd_, POLLIN, 0};
-      const int r = ::poll(&p, 1, std::min(wait, left));
+      const int r = calls_.poll(&p, 1, left);
       if (r < 0) {
         if (errno == EINTR) continue;
         return got ? kResultOk : kErrReadFailed;
       }
       if (r == 0) break;
       if (p.revents & POLLNVAL) return kErrReadFailed;
-      const ssize_t n = ::read(fd_, buffer + got, maximum - got);
+      const ssize_t n = calls_.read(fd_, buffer + got, maximum - got);
       if (n > 0) {
         got += static_cast<std::size_t>(n);
         *count = got;
-        wait = timeouts_.interByteMs;
+        quietUntil = Clock::now() + std::chrono::milliseconds(timeouts_.interByteMs);
         continue;
       }
-      if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!(p.revents & (POLLHUP | POLLERR))) continue;
-        break;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (p.revents & (POLLHUP | POLLERR)) break;
+        // Ready by poll() yet nothing to read: a driver without poll. Ask again a little later.
+        SleepMs(std::min({kDeviceRetryWaitMs, MillisLeft(deadline), MillisLeft(quietUntil)}));
+        continue;
       }
       if (n == 0 && !IsStream()) break;  // a device file with nothing more to give
       // End of stream or an error: report it only when nothing came.
@@ -300,11 +417,12 @@ class FdTransport : public ITransport {
  protected:
   virtual bool IsStream() const { return false; }
   virtual ssize_t SendSome(const std::uint8_t* data, std::size_t length) {
-    return ::write(fd_, data, length);
+    return calls_.write(fd_, data, length);
   }
 
   int fd_ = -1;
   ReadTimeouts timeouts_ = CurrentReadTimeouts();
+  FdCalls calls_ = CurrentFdCalls();
 };
 
 // Opens a device file for reading and writing, exclusively: another holder (a print spooler,
@@ -408,22 +526,18 @@ class TcpTransport : public FdTransport {
 
   int Open() override {
     if (fd_ >= 0) return kErrAlreadyOpen;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* list = nullptr;
-    const std::string service = std::to_string(port_);
-    if (::getaddrinfo(host_.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr) {
+    // One bound for the look-up and the connect together.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.connectMs);
+    std::vector<ResolvedAddress> addresses;
+    if (!AddressesOf(host_, port_, true, &addresses) &&
+        !ResolveWithin(host_, port_, deadline, &addresses)) {
       return kErrHostUnknown;
     }
     int result = kErrConnectTimeout;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.connectMs);
-    for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
-      result = ConnectOne(ai, deadline);
+    for (const ResolvedAddress& address : addresses) {
+      result = ConnectOne(address, deadline);
       if (result == kResultOk) break;
     }
-    ::freeaddrinfo(list);
     return result;
   }
 
@@ -436,12 +550,11 @@ class TcpTransport : public FdTransport {
   }
 
  private:
-  int ConnectOne(const addrinfo* ai, Clock::time_point deadline) {
-    int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                      ai->ai_protocol);
+  int ConnectOne(const ResolvedAddress& ai, Clock::time_point deadline) {
+    int fd = ::socket(ai.family, ai.socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.protocol);
     if (fd < 0) return kErrOpenFailed;
     int result = kResultOk;
-    if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&ai.address), ai.length) != 0) {
       if (errno != EINPROGRESS) {
         result = ConnectErrno(errno);
       } else {

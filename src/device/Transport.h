@@ -14,15 +14,24 @@
 //   - once bytes arrive it keeps collecting while the next ones follow within 20 ms, up to the
 //     maximum asked, and never longer than 2000 ms in all;
 //   - a write waits at most 5000 ms for the device to take the bytes;
-//   - a TCP connect waits at most 3000 ms.
+//   - a TCP connect waits at most 3000 ms, the look-up of a host name included.
+// A device that takes no bytes (or has none to give) is asked again every few milliseconds, never
+// in a busy loop: the parallel port driver reports itself ready to poll() and then answers
+// EAGAIN.
 #pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarq {
 
@@ -74,6 +83,36 @@ class ITransport {
   // A short description for logs ("tcp 127.0.0.1:9100", "serial /dev/ttyS0 9600").
   virtual std::string Describe() const = 0;
 };
+
+// Pause between two tries of a device that answered EAGAIN right after poll() called it ready.
+inline constexpr int kDeviceRetryWaitMs = 5;
+
+// One address a host name stands for.
+struct ResolvedAddress {
+  int family = AF_INET;
+  int socketType = SOCK_STREAM;
+  int protocol = 0;
+  sockaddr_storage address{};
+  socklen_t length = 0;
+};
+// Looks a host name up: true with at least one address, false when the name does not resolve.
+// It may block; the TCP transport runs it in a thread of its own and stops waiting for it at the
+// connect bound (the thread is left to finish alone).
+using HostResolver =
+    std::function<bool(const std::string& host, int port, std::vector<ResolvedAddress>* out)>;
+// The resolver of host names for transports opened from now on; an empty function restores the
+// system's (getaddrinfo). Numeric addresses never go through it.
+void SetHostResolver(HostResolver resolver);
+
+// The system calls the file-descriptor transports make, replaceable so a test can play a device
+// driver that poll() cannot wait on. Empty members mean the system's own.
+struct FdCalls {
+  std::function<ssize_t(int fd, const void* data, std::size_t length)> write;
+  std::function<ssize_t(int fd, void* buffer, std::size_t length)> read;
+  std::function<int(pollfd* fds, nfds_t count, int timeoutMs)> poll;
+};
+// For transports created from now on.
+void SetFdCalls(FdCalls calls);
 
 // The transport for a parsed target (not yet open).
 std::unique_ptr<ITransport> MakeTransport(const PortTarget& target);

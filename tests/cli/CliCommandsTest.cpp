@@ -415,7 +415,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{{"getval", "no_such_key"}, "unknown key: no_such_key"},
         BadArgumentsCase{{"setval", "bt_name", "a\" \"b"}, "double quotes"},
         BadArgumentsCase{{"do", "delete", "x\r\nZZZDFUMODE"}, "line breaks"},
-        BadArgumentsCase{{"getkey", "203", "0"}, "LEN must be between 1 and 255"},
+        BadArgumentsCase{{"getkey", "203", "0"}, "LEN must be between 1 and 128"},
+        // Only 128 reply bytes are read: a longer reply would be printed cut.
+        BadArgumentsCase{{"getkey", "203", "129"}, "LEN must be between 1 and 128"},
         BadArgumentsCase{{"getkey", "70000", "1"}, "CODE must be between"},
         BadArgumentsCase{{"getkey", "12ab", "1"}, "CODE is not a number"},
         BadArgumentsCase{{"setkey", "203"}, "exactly one of"},
@@ -429,6 +431,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{{"send", "--hex", "1B", "--read", "0"}, "--read must be between"},
         BadArgumentsCase{{"--family", "star", "detect"}, "--family"},
         BadArgumentsCase{{"block-write", "/nonexistent/block.bin"}, "could not read"}));
+
+// A block without the marker byte is refused by the printer without a word; tarq-cli refuses
+// to send it unless --force is given.
+TEST_F(CliTest, BlockWriteRefusesABlockWithoutTheMarkerUnlessForced) {
+  StartEmulator("M02");
+  std::string block =
+      emulator_->WithEngine([](emu::PrinterEngine& e) { return std::string(e.Block()); });
+  block[0] = 'y';
+  block[57] = 9;
+  const std::string file = folder_->Program() + "nomarker.bin";
+  TempProgramFolder::Write(file, block);
+  CliRun run = RunOnEmulator({"block-write", file});
+  EXPECT_EQ(run.code, cli::kExitUsage);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("starts with 79, not 78"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--force"), std::string::npos) << run.err;
+  EXPECT_TRUE(ReceivedHex().empty());
+
+  run = RunOnEmulator({"block-write", "--force", file});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+  ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
+  EXPECT_EQ(Entries("block-write").at(0).hex.substr(0, 14), Hex("ZZZCW ") + "79");
+}
+
+// The size is looked at before the file is read: a device that never ends, a folder or a file of
+// another size is refused at once.
+TEST_F(CliTest, BlockWriteTakesOnlyAPlainFileOf256Bytes) {
+  StartEmulator("M02");
+  const std::string big = folder_->Program() + "big.bin";
+  TempProgramFolder::Write(big, std::string(4096, 'x'));
+  for (const auto& [file, says] :
+       std::vector<std::pair<std::string, std::string>>{{"/dev/zero", "not a plain file"},
+                                                        {folder_->Program(), "not a plain file"},
+                                                        {big, "holds 4096 bytes"}}) {
+    const CliRun run = RunOnEmulator({"block-write", file});
+    EXPECT_EQ(run.code, cli::kExitUsage) << file;
+    EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(ReceivedHex().empty());
+}
 
 TEST_F(CliTest, BlockWriteRefusesAFileOfTheWrongSize) {
   StartEmulator("M02");

@@ -4,7 +4,15 @@
 // the block layouts' byte positions, not computed with the program's own field tables.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -353,6 +361,7 @@ TEST_P(CliParamsSetTest, ChangesExactlyTheNamedFieldsBytes) {
   EXPECT_EQ(run.out, c.printed);
   ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   EXPECT_EQ(Count("block-write"), 1u);
+  EXPECT_EQ(Count("block-read"), 2u);  // the read, and the read-back that checks the write
   const std::string stored = StoredBlock();
   const std::string expected = Sealed(Edited(before, c.expected));
   ASSERT_EQ(stored.size(), 256u);
@@ -467,27 +476,37 @@ TEST_P(CliParamsRefusalTest, RefusesWithUsageAndWritesNothing) {
   EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
   EXPECT_TRUE(NoBlockWriteArrives());
   EXPECT_EQ(Count("block-read"), c.blockRead ? 1u : 0u);
+  // Refused before the printer was asked: not a byte was sent.
+  if (!c.blockRead) EXPECT_EQ(Received(), 0u);
   EXPECT_EQ(StoredBlock(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliParamsRefusalTest,
     ::testing::Values(
+        // Names and values are checked before the printer is asked anything.
         RefusalCase{"UnknownName", "M01", {"--form", "M01"}, {"Speed=3"},
-                    "unknown setting Speed", true},
+                    "unknown setting Speed", false},
         RefusalCase{"ValueOutsideList", "M01", {"--form", "M01"}, {"BaudRate=4800"},
-                    "BaudRate=4800: expected one of \"9600\", \"19200\"", true},
+                    "BaudRate=4800: expected one of \"9600\", \"19200\"", false},
         RefusalCase{"NumberAboveRange", "M01", {"--form", "M01"}, {"VOrigin=90"},
-                    "VOrigin=90: expected 0-89", true},
+                    "VOrigin=90: expected 0-89", false},
         RefusalCase{"NotANumber", "M01", {"--form", "M01"}, {"StopPrint=ten"},
-                    "StopPrint=ten: expected a whole number", true},
+                    "StopPrint=ten: expected a whole number", false},
         // The valid first assignment is not written either.
         RefusalCase{"OneBadOfTwo", "M01", {"--form", "M01"}, {"Density=3", "VOrigin=100"},
-                    "VOrigin=100", true},
+                    "VOrigin=100", false},
         RefusalCase{"MissingEquals", "M01", {"--form", "M01"}, {"Density"},
                     "expected Name=Value: Density", false},
         RefusalCase{"BluetoothOfModelWithout", "M13", {"--model", "M13"}, {"BTName=Shop"},
-                    "unknown setting BTName", true},
+                    "unknown setting BTName", false},
+        // With --model the names are checked against the forms the model may open (M01 or
+        // M01_Deruvuz, by firmware) before the family detection or the version query.
+        RefusalCase{"UnknownNameByModel", "M01", {"--model", "M01"}, {"Speed=3"},
+                    "unknown setting Speed", false},
+        // A model no catalog list names: its form would be a guess.
+        RefusalCase{"UnlistedModel", "M07", {"--model", "Nobody 1"}, {"Density=3"},
+                    "no catalog list names the model Nobody 1", false},
         // The printer's address mode is automatic: the form shows the address disabled.
         RefusalCase{"AddressWhileAutomatic", "M02", {"--model", "M04"}, {"IP1=10"},
                     "IP1: the address is assigned automatically", true},
@@ -670,6 +689,123 @@ TEST_F(CliParamsTest, FieldsNeedsAForm) {
   const CliRun run = Run({"--model", "M13", "params", "fields"});
   EXPECT_EQ(run.code, cli::kExitUsage);
   EXPECT_TRUE(Contains(run.err, "--form")) << run.err;
+}
+
+// ---- what tarq-cli tells and checks ------------------------------------------------------------
+
+TEST_F(CliParamsTest, TheFormUsedIsNamedOnStderr) {
+  StartEmulator("M02");
+  CliRun run = RunOnEmulator({"--model", "M04", "params", "get"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "form: M02 (model M04, catalog list M04_ParameterSetting)"))
+      << run.err;
+  run = RunOnEmulator({"--form", "M02_Deruvuz", "params", "get"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "form: M02_Deruvuz (--form)")) << run.err;
+}
+
+// A model no catalog list names: get shows the default form and says so; set needs --form.
+TEST_F(CliParamsTest, AnUnlistedModelIsSetOnlyWithAFormGiven) {
+  StartEmulator("M07");
+  CliRun run = RunOnEmulator({"--model", "Nobody 1", "params", "get"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "no catalog list names the model Nobody 1")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "form: M07")) << run.err;
+  run = RunOnEmulator({"--model", "Nobody 1", "--form", "M07", "params", "set", "Density=3"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(static_cast<unsigned char>(StoredBlock()[34]), 3);
+}
+
+// A rejected PIN is not repeated in the error text.
+TEST_F(CliParamsTest, ARejectedPinIsNotRepeatedOnStderr) {
+  StartEmulator("M13");
+  const CliRun run =
+      RunOnEmulator({"--model", "M13 BT", "params", "set", "BTPWD=98765", "Density=2"});
+  EXPECT_EQ(run.code, cli::kExitUsage);
+  EXPECT_TRUE(Contains(run.err, "BTPWD")) << run.err;
+  EXPECT_FALSE(Contains(run.err, "98765")) << run.err;
+  EXPECT_EQ(Received(), 0u);
+}
+
+// A printer that answers block reads with its own block and ignores every block write, on
+// 127.0.0.1: what a printer does that refuses the block without a word.
+class BlockIgnoringPrinter {
+ public:
+  explicit BlockIgnoringPrinter(std::string block) : block_(std::move(block)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 4);
+    socklen_t size = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~BlockIgnoringPrinter() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string PortString() const { return "NET,127.0.0.1:" + std::to_string(port_); }
+  int Writes() const { return writes_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd < 0) continue;
+      std::string input;
+      while (!stop_) {
+        pollfd q{fd, POLLIN, 0};
+        if (::poll(&q, 1, 20) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        input.append(buffer, static_cast<std::size_t>(n));
+        for (;;) {
+          if (input.rfind("ZZZCR\n", 0) == 0) {
+            ::send(fd, block_.data(), block_.size(), MSG_NOSIGNAL);
+            input.erase(0, 6);
+          } else if (input.rfind("ZZZCW ", 0) == 0 && input.size() >= 262) {
+            ++writes_;
+            input.erase(0, 262);
+          } else if (!input.empty() && input.rfind("ZZZCW ", 0) != 0 && input.size() >= 6) {
+            input.erase(0, 1);
+          } else {
+            break;
+          }
+        }
+      }
+      ::close(fd);
+    }
+  }
+  std::string block_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> writes_{0};
+  std::thread thread_;
+};
+
+TEST_F(CliParamsTest, SetFailsWhenThePrinterDoesNotHoldWhatWasWritten) {
+  StartEmulator("M01");  // only for its default block
+  const std::string block = Sealed(Edited(StoredBlock(), {{57, 1}}));
+  BlockIgnoringPrinter printer(block);
+  CliRun run = Run({"--lang", "1033", "--port", printer.PortString(), "--form", "M01", "params",
+                    "set", "Density=4"});
+  EXPECT_EQ(run.code, cli::kExitFailed) << run.err;
+  EXPECT_EQ(printer.Writes(), 1);
+  EXPECT_TRUE(Contains(run.err, "the printer does not hold what was written")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "Density: written 4, printer holds 2")) << run.err;
+  // --no-verify: the write alone, exit 0.
+  run = Run({"--lang", "1033", "--port", printer.PortString(), "--form", "M01", "params", "set",
+             "--no-verify", "Density=4"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(printer.Writes(), 2);
 }
 
 }  // namespace

@@ -110,9 +110,8 @@ TEST_F(RolesTest, EarlyStartUpReadsOptionsAndCreatesTheIdentityFolder) {
   EXPECT_EQ(Module().OemCo, "Label_Channel");
   EXPECT_TRUE(std::filesystem::is_directory(folder_.Program() + "PgmOrCdr"));
   EXPECT_EQ(IdentityNames().Folder, folder_.Program() + "PgmOrCdr/");
-  const std::string file = IdentityResultFile("M14 BT");
-  EXPECT_EQ(file, folder_.Program() + "PgmOrCdr/M14 BT/UsbVidPidCheck_Res.ini");
-  EXPECT_TRUE(std::filesystem::exists(file));
+  // Nothing below the folder is made at start-up: no per-printer folder is built from a name.
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.Program() + "PgmOrCdr"));
   EXPECT_EQ(IdentityNames().Section, "Section_PgmOrCdr__PrtName_UsbVidPidCheck_Res");
 }
 

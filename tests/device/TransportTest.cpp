@@ -380,3 +380,156 @@ TEST_F(TransportTest, ConnectToAPeerThatNeverAnswersTimesOut) {
 
 }  // namespace
 }  // namespace tarq
+
+#include <future>
+
+namespace tarq {
+namespace {
+
+// Host names go through a resolver the tests replace: nothing here asks a name server.
+class HostResolverTest : public TransportTest {
+ protected:
+  void TearDown() override {
+    SetHostResolver({});
+    TransportTest::TearDown();
+  }
+  static ResolvedAddress Loopback(int port) {
+    ResolvedAddress address;
+    auto* in = reinterpret_cast<sockaddr_in*>(&address.address);
+    in->sin_family = AF_INET;
+    in->sin_port = htons(static_cast<std::uint16_t>(port));
+    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.length = sizeof(sockaddr_in);
+    return address;
+  }
+};
+
+// A look-up that never answers must not hold the open past the connect bound: the open gives
+// up with the name code while the resolver is still blocked.
+TEST_F(HostResolverTest, AHangingLookUpEndsAtTheConnectBoundWithTheNameCode) {
+  ReadTimeouts t = CurrentReadTimeouts();
+  t.connectMs = 200;
+  SetReadTimeouts(t);
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto returned = std::make_shared<std::promise<void>>();
+  std::future<void> resolverReturned = returned->get_future();
+  std::atomic<bool> openReturned{false};
+  std::atomic<bool> resolverSawOpenReturn{false};
+  SetHostResolver([=, &openReturned, &resolverSawOpenReturn](
+                      const std::string&, int, std::vector<ResolvedAddress>*) {
+    released.wait_for(std::chrono::seconds(20));
+    resolverSawOpenReturn = openReturned.load();
+    returned->set_value();
+    return false;
+  });
+  auto transport = Make("NET,printer.invalid:9100");
+  ASSERT_TRUE(transport);
+  EXPECT_EQ(transport->Open(), kErrHostUnknown);
+  openReturned = true;
+  EXPECT_FALSE(transport->IsOpen());
+  release->set_value();
+  ASSERT_EQ(resolverReturned.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  // The open came back before the resolver was let go.
+  EXPECT_TRUE(resolverSawOpenReturn);
+}
+
+TEST_F(HostResolverTest, ANameThatDoesNotResolveHasTheNameCode) {
+  int asked = 0;
+  std::string askedFor;
+  SetHostResolver([&](const std::string& host, int, std::vector<ResolvedAddress>*) {
+    ++asked;
+    askedFor = host;
+    return false;
+  });
+  auto transport = Make("NET,no-such-printer.invalid");
+  EXPECT_EQ(transport->Open(), kErrHostUnknown);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(askedFor, "no-such-printer.invalid");
+  EXPECT_NE(std::string(DeviceErrorName(kErrHostUnknown)), DeviceErrorName(kErrConnectTimeout));
+}
+
+TEST_F(HostResolverTest, AResolvedNameConnectsToTheAddressesGiven) {
+  TcpPeer peer({PeerStep{1, "K"}});
+  SetHostResolver([&](const std::string&, int port, std::vector<ResolvedAddress>* out) {
+    out->push_back(Loopback(port));
+    return true;
+  });
+  auto transport = Make("NET,printer.invalid:" + std::to_string(peer.Port()));
+  ASSERT_EQ(transport->Open(), kResultOk);
+  ASSERT_EQ(Send(*transport, "?"), kResultOk);
+  EXPECT_EQ(Receive(*transport, 1), "K");
+}
+
+// A numeric address needs no look-up: the resolver is never asked, even one that would block.
+TEST_F(HostResolverTest, NumericAddressesNeverAskTheResolver) {
+  TcpPeer peer({PeerStep{1, "K"}});
+  int asked = 0;
+  SetHostResolver([&](const std::string&, int, std::vector<ResolvedAddress>*) {
+    ++asked;
+    return false;
+  });
+  auto transport = Make("NET,127.0.0.1:" + std::to_string(peer.Port()));
+  ASSERT_EQ(transport->Open(), kResultOk);
+  EXPECT_EQ(asked, 0);
+}
+
+// The parallel port driver has no poll: poll() calls it ready at once and the write or read
+// answers EAGAIN. The fake calls play that driver and count the tries: within a 100 ms bound a
+// loop that pauses 5 ms between tries makes about 20 of them, a busy loop many thousands.
+class DriverWithoutPollTest : public TransportTest {
+ protected:
+  void SetUp() override {
+    TransportTest::SetUp();
+    ReadTimeouts t = CurrentReadTimeouts();
+    t.writeMs = 100;
+    t.firstByteMs = 100;
+    t.totalMs = 1000;
+    SetReadTimeouts(t);
+    FdCalls calls;
+    calls.write = [this](int, const void*, std::size_t) -> ssize_t {
+      ++writes_;
+      errno = EAGAIN;
+      return -1;
+    };
+    calls.read = [this](int, void*, std::size_t) -> ssize_t {
+      ++reads_;
+      errno = EAGAIN;
+      return -1;
+    };
+    calls.poll = [](pollfd* fds, nfds_t, int) {
+      fds[0].revents = fds[0].events;
+      return 1;
+    };
+    SetFdCalls(calls);
+    MakeFile("lp0");
+  }
+  void TearDown() override {
+    SetFdCalls({});
+    TransportTest::TearDown();
+  }
+  std::atomic<long> writes_{0};
+  std::atomic<long> reads_{0};
+};
+
+TEST_F(DriverWithoutPollTest, AWriteTheDeviceRefusesWaitsBetweenTries) {
+  auto t = Make("LPT1");
+  ASSERT_EQ(t->Open(), kResultOk);
+  EXPECT_EQ(Send(*t, "SELFTEST\r\n"), kErrWriteTimeout);
+  EXPECT_GE(writes_.load(), 2);
+  EXPECT_LE(writes_.load(), 100 / kDeviceRetryWaitMs + 5);
+}
+
+TEST_F(DriverWithoutPollTest, AReadWithNothingToGiveWaitsBetweenTries) {
+  auto t = Make("LPT1");
+  ASSERT_EQ(t->Open(), kResultOk);
+  int result = -1;
+  EXPECT_EQ(Receive(*t, 16, &result), "");
+  EXPECT_EQ(result, kResultOk);
+  EXPECT_GE(reads_.load(), 2);
+  // The first-byte bound (100 ms), not the total bound (1000 ms), ends the read.
+  EXPECT_LE(reads_.load(), 100 / kDeviceRetryWaitMs + 5);
+}
+
+}  // namespace
+}  // namespace tarq

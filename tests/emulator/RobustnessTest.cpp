@@ -3,6 +3,8 @@
 #include "EmulatorTestSupport.h"
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <random>
 
 using namespace emutest;
@@ -110,9 +112,16 @@ TEST(Robustness, RandomBytesNeverWedgeThePrinter) {
     for (int i = 0; i < 2000; ++i) junk.push_back(static_cast<char>(byte(random)));
     ASSERT_TRUE(client.Send(junk));
   }
-  client.ReadQuiet(300);  // whatever the junk happened to ask for
+  // Every junk byte consumed (each entry's hex holds the bytes it took), then whatever the junk
+  // happened to ask for is read away. A fixed quiet period alone is not enough on a busy machine.
   ASSERT_TRUE(emu->WaitForJournal(
-      [&](const auto&) { return emu->WithEngine([](auto& e) { return e.PendingBytes(); }) == 0; }, 3000));
+      [&](const std::vector<JournalEntry>& entries) {
+        size_t consumed = 0;
+        for (const auto& e : entries) consumed += e.hex.size() / 2;
+        return consumed == 20u * 2000u;
+      },
+      20000));
+  client.ReadQuiet(300);
   EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
   EXPECT_FALSE(Skipped(*emu).empty());
 }
@@ -157,6 +166,94 @@ TEST(Robustness, TextWithoutLineEndIsKeptAsPrintText) {
   EXPECT_EQ(entry->values, std::vector<std::string>{"Hello printer"});
   EXPECT_EQ(entry->note, "text without line end");
   ASSERT_TRUE(emu->WaitForCommand("test-print-lead-in"));
+}
+
+// A connection that never sends a byte must not keep the printer from answering others.
+TEST(Robustness, ASilentConnectionBlocksNobody) {
+  auto emu = StartQuick();
+  RawClient silent(emu->Port());
+  ASSERT_TRUE(silent.Connected());
+  ASSERT_TRUE(emu->WaitForCommand("connect"));
+  RawClient second(emu->Port());
+  EXPECT_EQ(second.Exchange("ZZZGETVERSION\r\n", 3, 5000), Hex("01 03 00"));
+  RawClient third(emu->Port());
+  EXPECT_EQ(third.Exchange(Hex("1b 1b 08"), 1, 5000), std::string(1, '\x01'));
+}
+
+// A connection that stopped talking hands the printer over to one that has bytes waiting; the
+// first connection stays open and is served again at its next turn.
+TEST(Robustness, AConnectionSilentPastTheHandoverLetsTheNextOneIn) {
+  tarq::emu::EmulatorOptions options;
+  options.timing.truncateAfterMs = 150;
+  options.handoverMs = 200;
+  auto emu = StartEmulator(options);
+  RawClient first(emu->Port());
+  ASSERT_EQ(first.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  RawClient second(emu->Port());
+  EXPECT_EQ(second.Exchange("ZZZGETVERSION\r\n", 3, 5000), Hex("01 03 00"));
+  second.Close();
+  EXPECT_EQ(first.Exchange("ZZZGETVERSION\r\n", 3, 5000), Hex("01 03 00"));
+}
+
+// A long stream of junk: memory keeps only the newest entries, the journal file gets them all.
+TEST(Robustness, JunkKeepsTheJournalInMemoryBounded) {
+  const std::string file = ::testing::TempDir() + "tarq-junk-journal.jsonl";
+  std::remove(file.c_str());
+  tarq::emu::EmulatorOptions options;
+  options.timing.truncateAfterMs = 150;
+  options.journalMaxEntries = 200;
+  options.journalFile = file;
+  auto emu = StartEmulator(options);
+  RawClient client(emu->Port());
+  std::string junk;
+  for (int i = 0; i < 20000; ++i) junk += Hex("1b 00");  // each pair is one skipped run
+  ASSERT_TRUE(client.Send(junk));
+  ASSERT_EQ(client.Exchange("ZZZGETVERSION\r\n", 3, 30000), Hex("01 03 00"));
+  ASSERT_TRUE(emu->WaitForCommand("version", "", 5000));
+  const auto entries = emu->JournalEntries();
+  EXPECT_LE(entries.size(), 200u + 200u / 4);
+  EXPECT_GE(emu->DroppedJournalEntries(), 20000u - 250u);
+  emu->Stop();
+  std::ifstream in(file);
+  size_t lines = 0;
+  size_t skipped = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lines;
+    if (line.find("\"kind\":\"skipped\"") != std::string::npos) ++skipped;
+  }
+  EXPECT_EQ(skipped, 20000u);
+  // Every entry ever made (numbered from 1) is a line of the file.
+  EXPECT_EQ(lines, emu->JournalEntries().back().seq);
+  std::remove(file.c_str());
+}
+
+TEST(JournalMemory, KeepsTheNewestEntriesWithinTheCountAndByteBounds) {
+  tarq::emu::Journal journal;
+  journal.SetMemoryBound(10, 1u << 20);
+  for (int i = 0; i < 100; ++i) {
+    JournalEntry e;
+    e.kind = "skipped";
+    journal.Add(e);
+  }
+  auto entries = journal.Entries();
+  EXPECT_LE(entries.size(), 12u);
+  EXPECT_GE(entries.size(), 10u);
+  EXPECT_EQ(entries.back().seq, 100u);
+  EXPECT_EQ(journal.DroppedEntries() + entries.size(), 100u);
+
+  journal.Clear();
+  journal.SetMemoryBound(1000, 20000);
+  for (int i = 0; i < 50; ++i) {
+    JournalEntry e;
+    e.kind = "print";
+    e.hex = std::string(2000, 'a');
+    journal.Add(e);
+  }
+  entries = journal.Entries();
+  size_t bytes = 0;
+  for (const auto& e : entries) bytes += tarq::emu::EntryBytes(e);
+  EXPECT_LE(bytes, 20000u + tarq::emu::EntryBytes(entries.back()));
+  EXPECT_EQ(entries.back().seq, 150u);  // numbering goes on after Clear
 }
 
 }  // namespace
