@@ -334,10 +334,12 @@ TEST_F(PrinterListTest, FailedWriteNamesTheFileAndTheReason) {
                            "[1033]\r\n_Err_SavePrinterList=The printer list could not be saved.\r\n");
   Module().LanguageFileName = "UtilityForLabelLanguage.ini";
   Module().LanguageId = "1033";
-  Module().FilesFolder = folder_.Files() + "missing/";
-  EXPECT_FALSE(AppendPrinterRecord("A|USB|USB||"));
-  EXPECT_EQ(PrinterListFailureText(), "The printer list could not be saved.\n" + folder_.Files() +
-                                          "missing/PrinterList.txt: No such file or directory");
+  WriteFile("A|USB|USB||\r\n");
+  // A folder (not empty, so it is not taken for a stale file) where the save's temporary file goes.
+  TempProgramFolder::Write(Path() + ".tmp" + std::to_string(::getpid()) + "/inside", "x");
+  EXPECT_FALSE(AppendPrinterRecord("B|USB|USB||"));
+  EXPECT_EQ(PrinterListFailureText(), "The printer list could not be saved.\n" + Path() + ": Is a directory");
+  EXPECT_EQ(File(), "A|USB|USB||\r\n");
 }
 
 TEST_F(PrinterListTest, FullDiskReasonReachesTheMessage) {

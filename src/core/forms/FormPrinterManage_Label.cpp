@@ -32,7 +32,7 @@ constexpr int kLabelWidth = 110;
 constexpr int kControlLeft = 130;
 constexpr int kControlWidth = 220;
 constexpr int kRow = 26;
-const char* const kBaudRates[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
+const char* const kBaudRateTexts[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
 
 // Selects the item whose text equals the text without regard to case; item 0 when none.
 void SelectNoCase(QComboBox* combo, const std::string& text) {
@@ -164,7 +164,7 @@ void T_frmPrinterManage_Label::CreateControls() {
   cmbSerialList_->setInsertPolicy(QComboBox::NoInsert);
   lblBaudrate_ = label(pnlSerial_, "lblBaudrate", 0, 32);
   cmbBaudrate_ = combo(pnlSerial_, "cmbBaudrate", 108, 32);
-  for (const char* rate : kBaudRates) cmbBaudrate_->addItem(rate);
+  for (const char* rate : kBaudRateTexts) cmbBaudrate_->addItem(rate);
   pnlParallel_ = panel("pnlParallel");
   lblParallelList_ = label(pnlParallel_, "lblParallelList", 0, 0);
   cmbParallel_ = combo(pnlParallel_, "cmbParallel", 108, 0);
