@@ -88,6 +88,10 @@ class PrinterDialogTest : public ::testing::Test {
     combo->setCurrentIndex(combo->findText(text));
     emit combo->activated(combo->currentIndex());
   }
+  // The text of the last prompt, or "(none)".
+  std::string LastPrompt() const {
+    return prompt_->Entries().empty() ? "(none)" : prompt_->Entries().back().text;
+  }
   std::string ListFile() const { return TempProgramFolder::Read(folder_.Files() + "PrinterList.txt"); }
 
   TempProgramFolder folder_;
@@ -154,7 +158,7 @@ TEST_F(PrinterDialogTest, NetworkWithAnEmptiedAddressIsRefused) {
   Find<QLineEdit>(dialog, "txtIPAddress")->clear();
   Find(dialog, "btnOK")->click();
   EXPECT_FALSE(dialog.Saved());
-  EXPECT_EQ(prompt_->Entries().back().text, "Bad address");
+  EXPECT_EQ(LastPrompt(), "Bad address");
   EXPECT_FALSE(std::filesystem::exists(folder_.Files() + "PrinterList.txt"));
 }
 
@@ -167,7 +171,7 @@ TEST_F(PrinterDialogTest, NoToolVersionChosenSavesNothing) {
   Find(dialog, "btnOK")->click();
   EXPECT_FALSE(dialog.Saved());
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(prompt_->Entries().back().text, "Please choose Tool version");
+  EXPECT_EQ(LastPrompt(), "Please choose Tool version");
   EXPECT_FALSE(std::filesystem::exists(folder_.Files() + "PrinterList.txt"));
 }
 
@@ -177,7 +181,7 @@ TEST_F(PrinterDialogTest, NoPortsAtAllIsReported) {
   dialog.SetAddMode();
   dialog.show();
   Choose(Find<QComboBox>(dialog, "cmbPortType"), "LPT");
-  EXPECT_EQ(prompt_->Entries().back().text, "no ports present !");
+  EXPECT_EQ(LastPrompt(), "no ports present !");
   EXPECT_EQ(Find<QComboBox>(dialog, "cmbParallel")->count(), 0);
 }
 
@@ -187,16 +191,16 @@ TEST_F(PrinterDialogTest, ConnectionTestCreatesOpensAndCloses) {
   dialog.show();
   Find(dialog, "btnConnectTest")->click();
   EXPECT_EQ(calls_, (std::vector<std::string>{"create M30", "open USB", "close USB"}));
-  EXPECT_EQ(prompt_->Entries().back().text, "Connected");
+  EXPECT_EQ(LastPrompt(), "Connected");
   calls_.clear();
   openResult_ = 5;
   Find(dialog, "btnConnectTest")->click();
-  EXPECT_EQ(prompt_->Entries().back().text, "Cannot open the port:5");
+  EXPECT_EQ(LastPrompt(), "Cannot open the port:5");
   calls_.clear();
   createResult_ = -6;
   Find(dialog, "btnConnectTest")->click();
   EXPECT_EQ(calls_, std::vector<std::string>{"create M30"});
-  EXPECT_EQ(prompt_->Entries().back().text, "Cannot create the printer:-6");
+  EXPECT_EQ(LastPrompt(), "Cannot create the printer:-6");
   EXPECT_FALSE(dialog.Saved());
 }
 
@@ -283,10 +287,10 @@ TEST_F(PrinterDialogTest, WithoutPortsASerialPrinterNeedsATypedDevice) {
   dialog.SetAddMode();
   dialog.show();
   Choose(Find<QComboBox>(dialog, "cmbPortType"), "COM");
-  EXPECT_EQ(prompt_->Entries().back().text, "no ports present !");
+  EXPECT_EQ(LastPrompt(), "no ports present !");
   Find(dialog, "btnOK")->click();
   EXPECT_FALSE(dialog.Saved());
-  EXPECT_EQ(prompt_->Entries().back().text, "Choose a serial port");
+  EXPECT_EQ(LastPrompt(), "Choose a serial port");
   EXPECT_FALSE(std::filesystem::exists(folder_.Files() + "PrinterList.txt"));
 
   auto* serial = Find<QComboBox>(dialog, "cmbSerialList");
@@ -315,7 +319,7 @@ TEST_P(TypedPortTest, TypedSerialDeviceBecomesAPortString) {
   const std::string expected = GetParam().portString;
   if (expected.empty()) {
     EXPECT_FALSE(dialog.Saved());
-    EXPECT_EQ(prompt_->Entries().back().text, "Not a serial port");
+    EXPECT_EQ(LastPrompt(), "Not a serial port");
   } else {
     EXPECT_EQ(ListFile(), "M02|COM|" + expected + ",BAUDRATE_115200||V2\r\n");
   }
@@ -337,7 +341,7 @@ TEST_F(PrinterDialogTest, WithoutParallelPortsNothingIsSaved) {
   Choose(Find<QComboBox>(dialog, "cmbPortType"), "LPT");
   Find(dialog, "btnOK")->click();
   EXPECT_FALSE(dialog.Saved());
-  EXPECT_EQ(prompt_->Entries().back().text, "Choose a parallel port");
+  EXPECT_EQ(LastPrompt(), "Choose a parallel port");
   EXPECT_FALSE(std::filesystem::exists(folder_.Files() + "PrinterList.txt"));
 }
 
@@ -436,7 +440,7 @@ TEST_F(PrinterDialogTest, InvalidAddressOrPortIsRefusedBeforeSaving) {
     address->setText(typed);
     Find(dialog, "btnOK")->click();
     EXPECT_FALSE(dialog.Saved()) << typed;
-    EXPECT_EQ(prompt_->Entries().back().text, message) << typed;
+    EXPECT_EQ(LastPrompt(), message) << typed;
     // The connection test is not tried with it either.
     Find(dialog, "btnConnectTest")->click();
     EXPECT_TRUE(calls_.empty()) << typed;
@@ -457,8 +461,9 @@ TEST_F(PrinterDialogTest, FailedWriteShowsTheReason) {
   dialog.show();
   Find(dialog, "btnOK")->click();
   EXPECT_FALSE(dialog.Saved());
+  ASSERT_FALSE(prompt_->Entries().empty());
   EXPECT_EQ(prompt_->Entries().back().kind, PromptKind::Error);
-  EXPECT_THAT(prompt_->Entries().back().text,
+  EXPECT_THAT(LastPrompt(),
               ::testing::EndsWith(folder_.Files() + "PrinterList.txt: Is a directory"));
 }
 
