@@ -1,5 +1,13 @@
 #include "PrinterList.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "MessageBoxes.h"
 #include "PlatformPaths.h"
 #include "Settings.h"
 #include "TextFile.h"
@@ -11,6 +19,13 @@ namespace {
 
 constexpr std::string_view kEol = "\r\n";
 
+// Why the last read or write of the list failed; empty after a success.
+struct Failure {
+  bool reading = false;  // the existing file could not be read
+  std::string reason;
+};
+Failure gLastFailure;
+
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) {
@@ -18,6 +33,94 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     text += kEol;
   }
   return text;
+}
+
+// The non-blank lines of decoded text, each without its line end.
+std::vector<std::string> NonBlankLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    const auto end = text.find('\n', pos);
+    std::string line(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!TrimBlanks(line).empty()) lines.push_back(std::move(line));
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// The list file as it is now.
+struct ListFile {
+  FileReadStatus status = FileReadStatus::Missing;
+  std::string bytes;  // raw
+  DecodedText decoded;
+  std::string reason;
+};
+
+ListFile ReadListFile(const std::string& path) {
+  ListFile file;
+  CheckedRead read = ReadRegularFile(path, kMaxPrinterListBytes);
+  file.status = read.status;
+  file.reason = std::move(read.reason);
+  if (file.status == FileReadStatus::Ok) {
+    file.bytes = std::move(read.bytes);
+    file.decoded = DecodeTextBytes(file.bytes);
+  }
+  return file;
+}
+
+bool RefuseUnreadable(const ListFile& file) {
+  if (file.status != FileReadStatus::Unreadable) return false;
+  gLastFailure = {true, file.reason};
+  return true;
+}
+
+// Removes "<name>.tmp<pid>" files beside the list that a save of a process no longer running
+// left behind; a running process's temporary file may be in use and stays.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::stol(digits);
+    const bool ours = pid == static_cast<long>(::getpid());
+    if (!ours && (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    std::error_code removeError;
+    std::filesystem::remove(entry.path(), removeError);
+  }
+}
+
+// Writes the whole list: through a symbolic link to its target, atomically.
+bool WriteListBytes(const std::string& path, const std::string& bytes) {
+  std::filesystem::path target = path;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    std::error_code ec;
+    target = std::filesystem::canonical(path, ec);
+    if (ec) {
+      gLastFailure = {false, ec.message()};
+      return false;
+    }
+  }
+  RemoveStaleTemporaryFiles(target);
+  std::string reason;
+  if (!WriteFileAtomic(target, bytes, &reason)) {
+    gLastFailure = {false, reason};
+    return false;
+  }
+  gLastFailure = {};
+  return true;
+}
+
+// Rewrites the list from lines, keeping the encoding of the file it replaces.
+bool WriteListLines(const std::string& path, const ListFile& old, const std::vector<std::string>& lines) {
+  const TextEncoding encoding =
+      old.status == FileReadStatus::Ok ? old.decoded.encoding : TextEncoding::Utf8;
+  return WriteListBytes(path, EncodeText(JoinLines(lines), encoding));
 }
 
 }  // namespace
@@ -85,15 +188,29 @@ PrinterRecord DefaultPrinterRecord() {
   return PrinterRecord{name, "USB", "USB", "", ""};
 }
 
+std::string PrinterListFailureText() {
+  const std::string lead =
+      LookupText(gLastFailure.reading ? "_Err_ReadPrinterList" : "_Err_SavePrinterList");
+  return (lead.empty() ? "" : lead + "\n") + PrinterListPath() + ": " + gLastFailure.reason;
+}
+
 std::vector<PrinterRecord> LoadPrinterList() {
   const std::string path = PrinterListPath();
-  auto lines = LoadTextLines(path);
+  ListFile file = ReadListFile(path);
+  if (RefuseUnreadable(file)) {
+    ErrorBox(PrinterListFailureText());
+    return {DefaultPrinterRecord()};
+  }
+  auto lines = NonBlankLines(file.decoded.utf8);
   if (lines.empty()) {
-    WriteFileAtomic(path, ComposePrinterRecord(DefaultPrinterRecord()) + std::string(kEol));
-    lines = LoadTextLines(path);
+    // Missing or empty: the default printer, in the file's own encoding.
+    WriteListLines(path, file, {ComposePrinterRecord(DefaultPrinterRecord())});
+    file = ReadListFile(path);
+    lines = NonBlankLines(file.decoded.utf8);
     // A folder that cannot be written still shows the default printer.
     if (lines.empty()) return {DefaultPrinterRecord()};
   }
+  gLastFailure = {};
   std::vector<PrinterRecord> records;
   records.reserve(lines.size());
   for (const auto& line : lines) records.push_back(ParsePrinterRecord(line));
@@ -102,19 +219,37 @@ std::vector<PrinterRecord> LoadPrinterList() {
 
 bool AppendPrinterRecord(std::string_view line) {
   const std::string path = PrinterListPath();
-  std::string text = ReadFileBytes(path).value_or(std::string());
-  if (!text.empty() && text.back() != '\n') text += kEol;  // never glue onto the last record
-  text += std::string(line);
-  text += kEol;
-  return WriteFileAtomic(path, text);
+  const ListFile file = ReadListFile(path);
+  if (RefuseUnreadable(file)) return false;
+  const std::string record = std::string(line) + std::string(kEol);
+  if (file.status == FileReadStatus::Missing) return WriteListBytes(path, record);
+  // The old bytes stay as they are; the new line is added in the file's encoding and never glued
+  // onto a last record without a line end.
+  std::string bytes = file.bytes;
+  std::string added;
+  const auto& text = file.decoded.utf8;
+  if (!text.empty() && text.back() != '\n') added += kEol;
+  added += record;
+  if (file.decoded.encoding == TextEncoding::Utf16LeBom) {
+    if (bytes.size() % 2 != 0) bytes.pop_back();  // a stray last byte, never read as text
+    bytes += EncodeText(added, TextEncoding::Utf16LeBom).substr(2);  // without the mark
+  } else {
+    bytes += added;
+  }
+  return WriteListBytes(path, bytes);
 }
 
 bool ReplacePrinterRecord(std::size_t index, std::string_view line) {
   const std::string path = PrinterListPath();
-  auto lines = LoadTextLines(path);
-  if (index >= lines.size()) return false;
+  const ListFile file = ReadListFile(path);
+  if (RefuseUnreadable(file)) return false;
+  auto lines = NonBlankLines(file.decoded.utf8);
+  if (index >= lines.size()) {
+    gLastFailure = {false, "record " + std::to_string(index + 1) + " is not in the list"};
+    return false;
+  }
   lines[index] = std::string(line);
-  return WriteFileAtomic(path, JoinLines(lines));
+  return WriteListLines(path, file, lines);
 }
 
 bool SavePrinterList(const std::vector<PrinterRecord>& rows) {
@@ -126,7 +261,10 @@ bool SavePrinterList(const std::vector<PrinterRecord>& rows) {
                     CleanPrinterField(row.PortString) + "|" + CleanPrinterField(row.Notes) + "|" +
                     CleanPrinterField(row.Version));
   }
-  return WriteFileAtomic(PrinterListPath(), JoinLines(lines));
+  const std::string path = PrinterListPath();
+  const ListFile file = ReadListFile(path);
+  if (RefuseUnreadable(file)) return false;
+  return WriteListLines(path, file, lines);
 }
 
 }  // namespace tarq

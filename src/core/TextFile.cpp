@@ -1,10 +1,15 @@
 #include "TextFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace tarq {
 
@@ -192,27 +197,91 @@ std::optional<DecodedText> ReadTextFile(const std::filesystem::path& path) {
 }
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+  return WriteFileAtomic(path, bytes, nullptr);
+}
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* reason) {
+  auto fail = [reason](int error) {
+    if (reason != nullptr) *reason = std::strerror(error);
+    return false;
+  };
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(::getpid());
   {
     std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !flushed || !closed) {
+    if (f == nullptr) return fail(errno);
+    int error = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = errno;
+    if (error == 0 && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)) error = errno;
+    if (std::fclose(f) != 0 && error == 0) error = errno;
+    if (error != 0) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
-      return false;
+      return fail(error);
     }
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    std::error_code ec;
     std::filesystem::remove(temp, ec);
-    return false;
+    return fail(error);
   }
   return true;
+}
+
+CheckedRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+  CheckedRead result;
+  auto unreadable = [&result](std::string why) {
+    result.status = FileReadStatus::Unreadable;
+    result.reason = std::move(why);
+    return result;
+  };
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno == ENOENT) return result;  // missing
+    return unreadable(std::strerror(errno));
+  }
+  struct stat info = link;
+  if (S_ISLNK(link.st_mode) && ::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return unreadable("a symbolic link to a missing file");
+    return unreadable(std::strerror(errno));
+  }
+  auto notRegular = [](mode_t mode) -> std::string {
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    if (S_ISFIFO(mode)) return "not a regular file (a FIFO)";
+    if (S_ISSOCK(mode)) return "not a regular file (a socket)";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "not a regular file (a device)";
+    return "not a regular file";
+  };
+  if (!S_ISREG(info.st_mode)) return unreadable(notRegular(info.st_mode));
+  auto tooLarge = [&] {
+    return unreadable("larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB");
+  };
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return tooLarge();
+  // Non-blocking, in case something else took the file's place since the check.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return unreadable(std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &info) != 0) return unreadable(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return unreadable(notRegular(info.st_mode));
+  std::string bytes;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return unreadable(std::strerror(errno));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > maxBytes) return tooLarge();  // it grew while being read
+  }
+  result.status = FileReadStatus::Ok;
+  result.bytes = std::move(bytes);
+  return result;
 }
 
 std::string AsciiLower(std::string_view text) {

@@ -5,6 +5,7 @@
 // temporary file that is renamed into place, so a crash never leaves a half-written file.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,8 +34,21 @@ std::optional<DecodedText> ReadTextFile(const std::filesystem::path& path);
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
 // Writes bytes to a temporary file beside the target and renames it into place.
-// Returns false (and leaves the old file untouched) when any step fails.
+// Returns false (and leaves the old file untouched) when any step fails; *reason then gets the
+// system's text for the failure ("Permission denied", "No space left on device", ...).
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* reason);
+
+// A bounded read of a file that must be a regular file. It never blocks: the type is checked
+// before opening and the open is non-blocking, so a FIFO, a device, a folder or a dangling
+// symbolic link in the file's place is reported, not read.
+enum class FileReadStatus { Ok, Missing, Unreadable };
+struct CheckedRead {
+  FileReadStatus status = FileReadStatus::Missing;
+  std::string bytes;   // Ok: the whole file
+  std::string reason;  // Unreadable: why, in words
+};
+CheckedRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // UTF-8 <-> UTF-16 conversions (invalid input becomes U+FFFD).
 std::u16string Utf8ToUtf16(std::string_view utf8);

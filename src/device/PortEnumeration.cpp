@@ -62,7 +62,8 @@ std::vector<std::string> SerialPortNames() {
     const int n = NumberAfter(name, "ttyS");
     if (n >= 0) {
       if (HasUart(name)) builtIn.push_back(n);
-    } else if (NumberAfter(name, "ttyUSB") >= 0 || NumberAfter(name, "ttyACM") >= 0) {
+    } else if (NumberAfter(name, "ttyUSB") >= 0 || NumberAfter(name, "ttyACM") >= 0 ||
+               NumberAfter(name, "ttyAMA") >= 0 || NumberAfter(name, "rfcomm") >= 0) {
       others.push_back(name);
     }
   }

@@ -220,7 +220,7 @@ void T_frmMain_Label::btnDeletePrinterClick() {
                     item->text(4).toStdString()});
   }
   if (!SavePrinterList(rows)) {
-    ErrorBox(PrinterListPath());
+    ErrorBox(PrinterListFailureText());
   }
   const int count = lvPrinterList_->topLevelItemCount();
   // The list shows what the file holds after the change.

@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
+
+#include <arpa/inet.h>
 
 #include "PortEnumeration.h"
 #include "LanguageFont.h"
@@ -15,6 +18,7 @@
 #include "Settings.h"
 #include "TextTable.h"
 #include "TextFile.h"
+#include "Transport.h"
 #include "mdlGlobalVar.h"
 
 namespace tarq {
@@ -28,7 +32,7 @@ constexpr int kLabelWidth = 110;
 constexpr int kControlLeft = 130;
 constexpr int kControlWidth = 220;
 constexpr int kRow = 26;
-const char* const kBaudRates[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
+const char* const kBaudRateTexts[] = {"4800", "9600", "19200", "38400", "57600", "115200"};
 
 // Selects the item whose text equals the text without regard to case; item 0 when none.
 void SelectNoCase(QComboBox* combo, const std::string& text) {
@@ -41,14 +45,72 @@ void SelectNoCase(QComboBox* combo, const std::string& text) {
   combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
 }
 
-// Removes the first ":" of a port name.
-std::string WithoutFirstColon(std::string name) {
-  const auto colon = name.find(':');
-  if (colon != std::string::npos) name.erase(colon, 1);
+// Removes the ":" that ends a listed port name ("COM1:" → "COM1"). A typed device path may hold
+// colons of its own (/dev/serial/by-path/…:1.0), so only a trailing one is taken off.
+std::string WithoutPortColon(std::string name) {
+  if (!name.empty() && name.back() == ':') name.pop_back();
   return name;
 }
 
+bool IsHostNameLabel(std::string_view label) {
+  if (label.empty() || label.size() > 63) return false;
+  if (label.front() == '-' || label.back() == '-') return false;
+  for (char c : label) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool IsValidHost(std::string_view host) {
+  if (host.empty()) return false;
+  // Only digits and dots: meant as an IPv4 address, so it must be one (999.1.1.1 is not).
+  if (host.find_first_not_of("0123456789.") == std::string_view::npos) {
+    in_addr address{};
+    return ::inet_pton(AF_INET, std::string(host).c_str(), &address) == 1;
+  }
+  if (host.back() == '.') host.remove_suffix(1);  // a fully qualified name
+  if (host.empty() || host.size() > 253) return false;
+  std::string_view last;
+  while (true) {
+    const auto dot = host.find('.');
+    last = host.substr(0, dot);
+    if (!IsHostNameLabel(last)) return false;
+    if (dot == std::string_view::npos) break;
+    host.remove_prefix(dot + 1);
+  }
+  // A top-level label is never all digits.
+  return last.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
 }  // namespace
+
+NetworkAddressProblem CheckNetworkAddress(std::string_view text) {
+  text = TrimBlanks(text);
+  std::string_view host = text;
+  std::string_view port;
+  const auto colon = text.rfind(':');
+  if (colon != std::string_view::npos) {
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+  }
+  if (!IsValidHost(host)) return NetworkAddressProblem::BadHost;
+  if (colon != std::string_view::npos) {
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) {
+      return NetworkAddressProblem::BadPort;
+    }
+    const int number = std::stoi(std::string(port));
+    if (number < 1 || number > 65535) return NetworkAddressProblem::BadPort;
+  }
+  return NetworkAddressProblem::None;
+}
+
+std::string SerialPortNameFromText(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.empty()) return {};
+  if (text.size() >= 3 && EqualsNoCase(text.substr(0, 3), "COM")) return std::string(text);
+  return "COM-" + std::string(text);
+}
 
 T_frmPrinterManage_Label::T_frmPrinterManage_Label(PrinterDialogServices services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)) {
@@ -97,9 +159,12 @@ void T_frmPrinterManage_Label::CreateControls() {
   pnlSerial_ = panel("pnlSerial");
   lblSerial_ = label(pnlSerial_, "lblSerial", 0, 0);
   cmbSerialList_ = combo(pnlSerial_, "cmbSerialList", 108, 0);
+  // A port the machine does not list (a device path, an adapter plugged in later) can be typed.
+  cmbSerialList_->setEditable(true);
+  cmbSerialList_->setInsertPolicy(QComboBox::NoInsert);
   lblBaudrate_ = label(pnlSerial_, "lblBaudrate", 0, 32);
   cmbBaudrate_ = combo(pnlSerial_, "cmbBaudrate", 108, 32);
-  for (const char* rate : kBaudRates) cmbBaudrate_->addItem(rate);
+  for (const char* rate : kBaudRateTexts) cmbBaudrate_->addItem(rate);
   pnlParallel_ = panel("pnlParallel");
   lblParallelList_ = label(pnlParallel_, "lblParallelList", 0, 0);
   cmbParallel_ = combo(pnlParallel_, "cmbParallel", 108, 0);
@@ -146,7 +211,10 @@ void T_frmPrinterManage_Label::CreateControls() {
   setFixedSize(394, 360);
 }
 
-void T_frmPrinterManage_Label::SetAddMode() { modify_ = false; }
+void T_frmPrinterManage_Label::SetAddMode() {
+  modify_ = false;
+  initPending_ = true;
+}
 
 void T_frmPrinterManage_Label::SetModifyMode(int index, const std::string& name,
                                              const std::string& kind, const std::string& portString,
@@ -158,10 +226,18 @@ void T_frmPrinterManage_Label::SetModifyMode(int index, const std::string& name,
   portString_ = portString;
   notes_ = notes;
   versionId_ = versionId;
+  initPending_ = true;
+}
+
+void T_frmPrinterManage_Label::done(int result) {
+  initPending_ = true;
+  QDialog::done(result);
 }
 
 void T_frmPrinterManage_Label::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (!initPending_) return;
+  initPending_ = false;
   if (services_.HideConnectionTest && services_.HideConnectionTest()) {
     btnConnectTest_->hide();
     const int gap = (pnlTool_->width() - btnOK_->width() - btnClose_->width()) / 3;
@@ -270,18 +346,20 @@ void T_frmPrinterManage_Label::InitControls() {
     cmbPortTypeChange();
     return;
   }
-  // Modify: the stored values.
-  const int nameIndex = cmbPrinterName_->findText(Q(name_), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  // Modify: the stored values. A model name no longer offered stays the printer's name.
+  int nameIndex = cmbPrinterName_->findText(Q(name_), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (nameIndex < 0 && !name_.empty()) {
+    cmbPrinterName_->addItem(Q(name_));
+    nameIndex = cmbPrinterName_->count() - 1;
+  }
   cmbPrinterName_->setCurrentIndex(nameIndex >= 0 ? nameIndex : (cmbPrinterName_->count() > 0 ? 0 : -1));
   cmbPrinterNameChange();
   SelectNoCase(cmbPortType_, kind_);
   const std::string kind = S(cmbPortType_->currentText());
   ShowPortPanel(kind);
   if (kind == "COM") {
-    cmbSerialList_->clear();
-    for (const auto& port : EnumeratePorts("COM")) cmbSerialList_->addItem(Q(port));
     const auto pieces = SplitText(portString_, ",");
-    SelectNoCase(cmbSerialList_, pieces[0] + ":");
+    FillPortsKeeping(cmbSerialList_, "COM", pieces[0]);
     std::string rate;
     if (pieces.size() > 1) {
       const auto underscore = pieces[1].find('_');
@@ -289,9 +367,7 @@ void T_frmPrinterManage_Label::InitControls() {
     }
     SelectNoCase(cmbBaudrate_, rate);
   } else if (kind == "LPT") {
-    cmbParallel_->clear();
-    for (const auto& port : EnumeratePorts("LPT")) cmbParallel_->addItem(Q(port));
-    SelectNoCase(cmbParallel_, portString_ + ":");
+    FillPortsKeeping(cmbParallel_, "LPT", portString_);
   } else if (kind == "NET") {
     std::string address = portString_;
     if (address.rfind("NET,", 0) == 0) address = address.substr(4);
@@ -302,6 +378,25 @@ void T_frmPrinterManage_Label::InitControls() {
     if (versions_[i].Id == versionId_) cmbPrtVerOfTool_->setCurrentIndex(static_cast<int>(i));
   }
   cmbPrtVerOfToolChange();
+}
+
+void T_frmPrinterManage_Label::FillPortsKeeping(QComboBox* combo, const std::string& prefix,
+                                                const std::string& stored) {
+  combo->clear();
+  for (const auto& port : EnumeratePorts(prefix)) combo->addItem(Q(port));
+  if (TrimBlanks(stored).empty()) {
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+    return;
+  }
+  const std::string name = stored + ":";
+  for (int i = 0; i < combo->count(); ++i) {
+    if (EqualsNoCase(S(combo->itemText(i)), name)) {
+      combo->setCurrentIndex(i);
+      return;
+    }
+  }
+  combo->addItem(Q(name));
+  combo->setCurrentIndex(combo->count() - 1);
 }
 
 void T_frmPrinterManage_Label::cmbPortTypeChange() {
@@ -325,13 +420,34 @@ void T_frmPrinterManage_Label::cmbPortTypeChange() {
 
 std::string T_frmPrinterManage_Label::ComposePortString(const std::string& kind) const {
   if (kind == "COM") {
-    return WithoutFirstColon(S(cmbSerialList_->currentText())) + ",BAUDRATE_" +
-           S(cmbBaudrate_->currentText());
+    return WithoutPortColon(SerialPortNameFromText(S(cmbSerialList_->currentText()))) +
+           ",BAUDRATE_" + S(cmbBaudrate_->currentText());
   }
-  if (kind == "LPT") return WithoutFirstColon(S(cmbParallel_->currentText()));
+  if (kind == "LPT") return WithoutPortColon(S(cmbParallel_->currentText()));
   if (kind == "USB") return "USB";
   if (kind == "NET") return "NET," + S(txtIPAddress_->text());
   return "Invalid";
+}
+
+std::string T_frmPrinterManage_Label::PortSettingsProblem(const std::string& kind) const {
+  if (kind == "COM") {
+    if (SerialPortNameFromText(S(cmbSerialList_->currentText())).empty()) {
+      return "FormPrinterManage_MSGNoSerialPort";
+    }
+    if (!ParsePortString(ComposePortString(kind))) return "FormPrinterManage_MSGBadSerialPort";
+  } else if (kind == "LPT") {
+    if (TrimBlanks(S(cmbParallel_->currentText())).empty()) return "FormPrinterManage_MSGNoParallelPort";
+  } else if (kind == "NET") {
+    switch (CheckNetworkAddress(S(txtIPAddress_->text()))) {
+      case NetworkAddressProblem::BadHost:
+        return "FormPrinterManage_MSGBadAddress";
+      case NetworkAddressProblem::BadPort:
+        return "FormPrinterManage_MSGBadPort";
+      case NetworkAddressProblem::None:
+        break;
+    }
+  }
+  return {};
 }
 
 void T_frmPrinterManage_Label::btnOKClick() {
@@ -344,6 +460,10 @@ void T_frmPrinterManage_Label::btnOKClick() {
     return;
   }
   const std::string kind = S(cmbPortType_->currentText());
+  if (const std::string problem = PortSettingsProblem(kind); !problem.empty()) {
+    InformationBox(LookupText(problem));
+    return;
+  }
   const std::string portString = ComposePortString(kind);
   std::string versionId = services_.DefaultToolVersionId;
   const std::string versionName = S(cmbPrtVerOfTool_->currentText());
@@ -358,7 +478,7 @@ void T_frmPrinterManage_Label::btnOKClick() {
   const bool written = modify_ ? ReplacePrinterRecord(static_cast<size_t>(index_), record)
                                : AppendPrinterRecord(record);
   if (!written) {
-    ErrorBox(PrinterListPath());
+    ErrorBox(PrinterListFailureText());
     return;
   }
   saved_ = true;
@@ -367,6 +487,10 @@ void T_frmPrinterManage_Label::btnOKClick() {
 
 void T_frmPrinterManage_Label::btnConnectTestClick() {
   const std::string kind = S(cmbPortType_->currentText());
+  if (const std::string problem = PortSettingsProblem(kind); !problem.empty()) {
+    InformationBox(LookupText(problem));
+    return;
+  }
   const std::string portString = ComposePortString(kind);
   if (portString == "Invalid") Prompt().Information("", "(ERRNO:20201225_130501)");
   const int created = services_.CreateLibraryPrinter ? services_.CreateLibraryPrinter("M30") : 0;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QComboBox;
@@ -40,6 +41,17 @@ struct PrinterDialogServices {
   std::function<void(const std::string& portString)> CloseTspl;
 };
 
+// What is wrong with a network address as typed ("<host>" or "<host>:<port>"): the host must
+// be a dotted IPv4 address or a host name of letters, digits and hyphens (labels of 1 to 63
+// characters that neither start nor end with a hyphen, at most 253 characters, a last label
+// that is not all digits); the port, when given, a number from 1 to 65535.
+enum class NetworkAddressProblem { None, BadHost, BadPort };
+NetworkAddressProblem CheckNetworkAddress(std::string_view text);
+
+// The serial port name a text in the serial port box stands for: a listed name ("COM1:",
+// "COM-ttyUSB0:") as it is; a typed device ("ttyAMA0", "/dev/rfcomm0") as "COM-<device>".
+std::string SerialPortNameFromText(std::string_view text);
+
 class T_frmPrinterManage_Label : public QDialog {
   Q_OBJECT
  public:
@@ -53,11 +65,15 @@ class T_frmPrinterManage_Label : public QDialog {
                      const std::string& portString, const std::string& notes,
                      const std::string& versionId);
   bool Saved() const { return saved_; }
+  // Closing ends this opening: the next showing initialises the controls again.
+  void done(int result) override;
 
   // The port string the controls describe for a kind.
   std::string ComposePortString(const std::string& kind) const;
 
  protected:
+  // Initialises the controls on the first show of each opening only: a show event that comes
+  // from restoring a minimised window keeps what the user typed.
   void showEvent(QShowEvent* event) override;
 
  private slots:
@@ -75,12 +91,18 @@ class T_frmPrinterManage_Label : public QDialog {
   void ShowPortPanel(const std::string& kind);
   void RefreshToolVersions(const std::string& model);
   std::vector<std::string> EnumeratePorts(const std::string& prefix);
+  // Fills a port list and selects the stored name; a stored port that is not detected now
+  // (unplugged, or a device the enumeration does not list) is added so that it stays chosen.
+  void FillPortsKeeping(QComboBox* combo, const std::string& prefix, const std::string& stored);
+  // The language key of what stops the current port settings from being saved, or empty.
+  std::string PortSettingsProblem(const std::string& kind) const;
 
   PrinterDialogServices services_;
   bool modify_ = false;
   int index_ = 0;
   std::string name_, kind_, portString_, notes_, versionId_;
   bool saved_ = false;
+  bool initPending_ = true;  // set by SetAddMode/SetModifyMode and by closing
   std::vector<ToolVersionEntry> versions_;
 
   QLabel* lblPrinterName_ = nullptr;
