@@ -16,6 +16,8 @@
 #include "Prompt.h"
 #include "StartUp.h"
 #include "TempProgramFolder.h"
+#include "TextTable.h"
+#include "mdlGlobalFTNVar_Mobile.h"
 #include "mdlGlobalVar.h"
 
 namespace tarq {
@@ -275,20 +277,22 @@ TEST_F(MainWindowTest, ParameterButtonDetectsStartingFromTheTsplFamily) {
 
 TEST_F(MainWindowTest, StatusLineSaysWhatWasSentToWhichPrinterOrTheError) {
   Start("Plain|NET|NET,127.0.0.1:9100||\r\n");
+  LoadTextTable();  // the button captions of the text table
+  window_->LoadTexts();
   auto* status = Find<QLabel>("lblStatus");
   ASSERT_NE(status, nullptr);
   EXPECT_TRUE(status->text().isEmpty());
   EXPECT_TRUE(status->isVisibleTo(window_.get()));
   Find("btnStartLearn")->click();
-  EXPECT_EQ(status->text(), "Paper calibration sent to Plain (NET,127.0.0.1:9100)");
+  EXPECT_EQ(status->text().toStdString(), "Paper calibration sent to Plain (NET,127.0.0.1:9100)");
   writeResult_ = 1009;
   Find("btnStartLearn")->click();
-  EXPECT_EQ(status->text(),
+  EXPECT_EQ(status->text().toStdString(),
             "Paper calibration not sent to Plain (NET,127.0.0.1:9100): Cannot send:1009");
   writeResult_ = 0;
   openResult_ = 1005;
   Find("btnStartLearn")->click();
-  EXPECT_EQ(status->text(),
+  EXPECT_EQ(status->text().toStdString(),
             "Paper calibration not sent to Plain (NET,127.0.0.1:9100): Cannot open the port:1005");
   // A cancelled factory reset sends nothing and says nothing.
   openResult_ = 0;

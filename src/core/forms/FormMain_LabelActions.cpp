@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
