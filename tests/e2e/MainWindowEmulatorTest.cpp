@@ -22,7 +22,7 @@ class MainWindowEmulatorTest : public test::ProgramEmulatorFixture {
   // StartProgram with the program's services changed first (a recording form, for example).
   void StartProgramWith(const std::string& printerList,
                         const std::function<void(MainWindowServices&)>& change) {
-    TempProgramFolder::Write(folder_.Files() + "PrinterList.txt", printerList);
+    test::TempProgramFolder::Write(folder_.Files() + "PrinterList.txt", printerList);
     const std::vector<std::string> args = {"tarq-utility", "-EN"};
     InstallProgramModules();
     InitialiseGlobalUnit();
@@ -229,7 +229,7 @@ TEST_F(MainWindowEmulatorTest, StatusLineAndPortErrorsSayWhatHappened) {
 // often the pages are switched, the chooser lists only languages, and Set stores and applies the
 // choice, with Qt's own button texts in the same language.
 TEST_F(MainWindowEmulatorTest, LanguageChooserWorksAfterPageSwitchesBothWays) {
-  TempProgramFolder::Write(folder_.Files() + "Option.ini",
+  test::TempProgramFolder::Write(folder_.Files() + "Option.ini",
                            "[Option]\r\nToolType=Label\r\nOemCo=Label_Cundor\r\n");
   StartProgram("M02|NET|NET,127.0.0.1:1||0\r\n");
   for (int i = 0; i < 2; ++i) {
