@@ -217,6 +217,7 @@ TEST_F(MainWindowEmulatorTest, StatusLineAndPortErrorsSayWhatHappened) {
   EXPECT_NE(box.text.find("9100"), std::string::npos);  // the hint says what to check
   EXPECT_EQ(Status(), "Paper calibration: not sent to M01 (NET,127.0.0.1:1): "
                       "Could not open the port:1005");
+
   // The factory-reset question names the printer.
   Select(0);
   prompt_->QueueAnswer(false);
@@ -254,6 +255,9 @@ TEST_F(MainWindowEmulatorTest, LanguageChooserWorksAfterPageSwitchesBothWays) {
   EXPECT_EQ(Module().LanguageId, "2052");
   EXPECT_EQ(Button("btnQuit")->text().toStdString(), "退出");
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "取消");
+  // The status line still spans the window after the new language's font sized the labels.
+  EXPECT_EQ(window_->findChild<QLabel*>("lblStatus")->width(),
+            Button("btnQuit")->geometry().right() - T_frmMain_Label::kMargin + 1);
   // The chooser still shows the choice after its names were re-read in the new language.
   EXPECT_EQ(chooser->currentData().toString(), "2052");
   EXPECT_EQ(window_->findChildren<QComboBox*>("cmbToolLang").size(), 1);

@@ -96,7 +96,10 @@ void T_frmMain_Label::InstallWindowHooks() {
     suppressRestore_ = true;
     ReloadPrinterList(0);
   };
-  hooks.ApplyLanguageFont = [this] { ApplyLanguageFont(this); };
+  hooks.ApplyLanguageFont = [this] {
+    ApplyLanguageFont(this);
+    PlaceControls();  // labels sized themselves to their text; the status line spans the window
+  };
   hooks.ApplyStoredLanguage = [this] {
     const std::string id = ApplyStoredLanguage(languages_);
     if (!id.empty()) cmbToolLang_->setCurrentIndex(cmbToolLang_->findData(Q(id)));

@@ -319,11 +319,13 @@ void T_frmMain_Label::ShowStatus(const std::string& button, const std::string& e
     if (at != std::string::npos) text.replace(at, marker.size(), value);
   }
   lblStatus_->setText(Q(text));
+  lblStatus_->setToolTip(Q(text));  // the whole text when the window is too narrow for it
 }
 
 void T_frmMain_Label::MouseClick() {
   const std::string button = sender() ? sender()->objectName().toStdString() : std::string();
   lblStatus_->clear();
+  lblStatus_->setToolTip(QString());
   if (!RunIdentityPreCheck()) return;
   // 1. Open.
   const int opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6;
