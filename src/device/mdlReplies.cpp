@@ -61,9 +61,7 @@ int WriteTsplBytes(std::string_view bytes) {
                    static_cast<int>(bytes.size()));
 }
 
-void ShowCodeFirstOpenError(int code) {
-  ErrorBox(std::to_string(code) + ":" + LookupText("_Err_OpenPort"));
-}
+void ShowCodeFirstOpenError(int code) { ErrorBoxWithCodeFirst("_Err_OpenPort", code); }
 
 int PartNumber(const std::string& text) {
   int value = 0;

@@ -8,15 +8,39 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "mdlGlobalVar.h"
 
 namespace tarq {
+
+namespace {
+
+// A combo box shows its longest item whole. In a layout the size hint does it; a combo box placed
+// by hand is widened to its hint (never narrowed).
+void FitComboBox(QComboBox* combo) {
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  const QWidget* parent = combo->parentWidget();
+  const bool inLayout = parent != nullptr && parent->layout() != nullptr &&
+                        parent->layout()->indexOf(combo) >= 0;
+  if (inLayout) return;
+  const int wanted = combo->sizeHint().width();
+  if (combo->width() < wanted) combo->resize(wanted, combo->height());
+}
+
+}  // namespace
 
 bool TakesLanguageFont(const QWidget* widget) {
   if (widget == nullptr) return false;
@@ -48,7 +72,41 @@ void ApplyLanguageFont(QWidget* form) {
     child->setFont(font);
     child->setProperty(kFontCharsetProperty, state.FontCharset);
     if (auto* label = qobject_cast<QLabel*>(child)) label->adjustSize();
+    if (auto* combo = qobject_cast<QComboBox*>(child)) FitComboBox(combo);
   }
+}
+
+std::string QtTranslationName(std::string_view languageId) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"2052", "zh_CN"}, {"1028", "zh_TW"}, {"1033", "en"}, {"1041", "ja"},
+      {"1049", "ru"},    {"1046", "pt_BR"}, {"1034", "es"}, {"1042", "ko"},
+      {"7", "de"},       {"1040", "it"},    {"1036", "fr"},
+  };
+  for (const auto& [id, name] : kNames) {
+    if (id == languageId) return std::string(name);
+  }
+  return {};
+}
+
+bool LoadQtTranslations(std::string_view languageId) {
+  // One translator for the whole run, replaced when the language changes.
+  static QTranslator* translator = nullptr;
+  if (QCoreApplication::instance() == nullptr) return false;
+  if (translator != nullptr) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    translator = nullptr;
+  }
+  const std::string name = QtTranslationName(languageId);
+  if (name.empty() || name == "en") return false;  // Qt's own texts are English
+  auto loaded = std::make_unique<QTranslator>();
+  if (!loaded->load(QString::fromStdString("qtbase_" + name),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  translator = loaded.release();
+  QCoreApplication::installTranslator(translator);
+  return true;
 }
 
 }  // namespace tarq

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 #include "FormMain_Label.h"
 #include "FormMsgBox.h"
 #include "GlobalObjects.h"
+#include "LanguageFont.h"
 #include "Prompt.h"
 #include "Settings.h"
 #include "StartUp.h"
@@ -134,6 +138,33 @@ TEST_F(FormsTest, OwnMessageBoxCentresItsTwoButtons) {
   cancel->click();
   EXPECT_FALSE(box.isVisible());
   FreeGlobalObjects();
+}
+
+// Every form passes its controls through ApplyLanguageFont: a combo box comes out wide enough
+// for its longest item, whether it is placed by hand or sits in a layout.
+TEST_F(FormsTest, LanguageFontMakesComboBoxesWideEnoughForTheirLongestItem) {
+  QWidget form;
+  auto* placed = new QComboBox(&form);
+  placed->setObjectName("cmbPlaced");
+  placed->setGeometry(10, 10, 40, 24);
+  placed->addItems({"Receipt", "Label paper (gap)"});
+  auto* holder = new QWidget(&form);
+  auto* layout = new QHBoxLayout(holder);
+  auto* laidOut = new QComboBox(holder);
+  laidOut->addItems({"Auto", "Label paper (gap)"});
+  layout->addWidget(laidOut);
+  ApplyLanguageFont(&form);
+  QFontMetrics metrics(placed->font());
+  EXPECT_GE(placed->width(), metrics.horizontalAdvance("Label paper (gap)"));
+  EXPECT_EQ(placed->pos(), QPoint(10, 10));
+  EXPECT_EQ(laidOut->sizeAdjustPolicy(), QComboBox::AdjustToContents);
+  EXPECT_GE(laidOut->minimumSizeHint().width(), metrics.horizontalAdvance("Label paper (gap)"));
+  // Never narrower than it was made.
+  auto* wide = new QComboBox(&form);
+  wide->setGeometry(0, 0, 600, 24);
+  wide->addItem("A");
+  ApplyLanguageFont(&form);
+  EXPECT_EQ(wide->width(), 600);
 }
 
 }  // namespace

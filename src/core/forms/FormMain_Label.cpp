@@ -31,14 +31,9 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-constexpr int kListWidth = 369;
-constexpr int kListHeight = 168;
-constexpr int kListTop = 30;
 constexpr int kSideButtonWidth = 122;
 constexpr int kSideButtonHeight = 32;
-constexpr int kStripHeight = 28;
 constexpr int kBottomButtonWidth = 110;
-constexpr int kBottomButtonHeight = 30;
 constexpr int kRowLabelWidth = 130;
 constexpr int kRowHeight = 24;
 
@@ -101,10 +96,13 @@ void T_frmMain_Label::InstallWindowHooks() {
     suppressRestore_ = true;
     ReloadPrinterList(0);
   };
-  hooks.ApplyLanguageFont = [this] { ApplyLanguageFont(this); };
+  hooks.ApplyLanguageFont = [this] {
+    ApplyLanguageFont(this);
+    PlaceControls();  // labels sized themselves to their text; the status line spans the window
+  };
   hooks.ApplyStoredLanguage = [this] {
     const std::string id = ApplyStoredLanguage(languages_);
-    if (auto index = IndexOfLanguageId(languages_, id)) cmbToolLang_->setCurrentIndex(static_cast<int>(*index));
+    if (!id.empty()) cmbToolLang_->setCurrentIndex(cmbToolLang_->findData(Q(id)));
   };
 }
 
@@ -231,6 +229,12 @@ void T_frmMain_Label::CreateControls() {
     button->resize(kBottomButtonWidth, kBottomButtonHeight);
   }
   btnMore_->resize(kBottomButtonHeight, kBottomButtonHeight);
+  // The status line under the bottom row: what the last fixed command sent, or its error.
+  lblStatus_ = new QLabel(central);
+  lblStatus_->setObjectName("lblStatus");
+  lblStatus_->setFrameShape(QFrame::StyledPanel);
+  lblStatus_->setFrameShadow(QFrame::Sunken);
+  lblStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(btnDFU_, &QPushButton::clicked, this, &T_frmMain_Label::OpenFormButtonClick);
   connect(btnDFU2_, &QPushButton::clicked, this, &T_frmMain_Label::OpenFormButtonClick);
   connect(btnQuit_, &QPushButton::clicked, this, &T_frmMain_Label::btnQuitClick);
@@ -394,19 +398,23 @@ void T_frmMain_Label::LoadTexts() {
   restoreQuestion_ = LookupText("FormMain_Label_MSGRestore");
   txtLangID_->setText(Q(SystemLanguageId()));
   RebuildLanguageChooser();
+  // Qt's own texts (standard buttons) follow the interface language too.
+  LoadQtTranslations(Module().LanguageId);
 }
 
 void T_frmMain_Label::RebuildLanguageChooser() {
-  // The chooser keeps its selection by name when that name is still offered.
-  const QString chosen = cmbToolLang_->currentText();
+  // The chooser offers the named languages only (the list's leading empty entry stands for "no
+  // choice", which an unselected chooser already says); each item carries its language ID, so
+  // the choice survives the names changing with the language.
+  const QString chosen = cmbToolLang_->currentData().toString();
   languages_ = BuildInterfaceLanguageList();
   cmbToolLang_->blockSignals(true);
   cmbToolLang_->clear();
-  for (const auto& language : languages_) cmbToolLang_->addItem(Q(language.name));
-  cmbToolLang_->setCurrentIndex(-1);
-  if (auto index = IndexOfLanguageName(languages_, chosen.toStdString())) {
-    if (!chosen.isEmpty()) cmbToolLang_->setCurrentIndex(static_cast<int>(*index));
+  for (const auto& language : languages_) {
+    if (language.id.empty()) continue;
+    cmbToolLang_->addItem(Q(language.name), Q(language.id));
   }
+  cmbToolLang_->setCurrentIndex(chosen.isEmpty() ? -1 : cmbToolLang_->findData(chosen));
   cmbToolLang_->blockSignals(false);
   // The edition decides whether the language rows are shown.
   const TOemClass* edition = CurrentEdition();
@@ -462,9 +470,9 @@ bool T_frmMain_Label::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void T_frmMain_Label::sbtnFunctionClick() {
+  // The system-options rows are built once, with the window; switching pages only shows them.
   sbtnFunction_->setChecked(true);
   sboxSysPara_->hide();
-  CreateSystemOptionRows();
   gpbFunction_->show();
   gpbFunction_->raise();
 }

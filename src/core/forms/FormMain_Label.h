@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,14 @@ class T_frmMain_Label : public QMainWindow {
   static constexpr int kMargin = 12;
   static constexpr int kFunctionButtonWidth = 200;
   static constexpr int kFunctionButtonHeight = 30;
+  // The printer list at its natural size (it grows with the window), the page strip, the
+  // bottom buttons and the status line under them.
+  static constexpr int kListWidth = 369;
+  static constexpr int kListHeight = 168;
+  static constexpr int kListTop = 30;
+  static constexpr int kStripHeight = 28;
+  static constexpr int kBottomButtonHeight = 30;
+  static constexpr int kStatusHeight = 22;
 
   // The texts step (also run when the language changes).
   void LoadTexts();
@@ -56,6 +65,7 @@ class T_frmMain_Label : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
@@ -86,9 +96,16 @@ class T_frmMain_Label : public QMainWindow {
   void LayoutFunctionButtons();
   void SetBtnPosi(QPushButton* button);
   void LayoutWindow(int shownButtons);
+  void PlaceControls();
   bool RestoreSelectionWhenNone();
   bool RunIdentityPreCheck();
   void ShowOpenError(int code);
+  // "name (port string)" of the selected printer, as the status line and the questions name it.
+  std::string PrinterDescription() const;
+  // The question text with "{0}" replaced by the printer (or the printer on a line of its own).
+  static std::string NamingThePrinter(std::string text, const std::string& printer);
+  // The status line after a fixed command: what was sent to which printer, or the error.
+  void ShowStatus(const std::string& button, const std::string& error);
   void RunFixedCommand(const std::string& button);
   void ShowProtocol(const char* marker);
   SelectedPrinter CurrentPrinter() const;
@@ -106,6 +123,8 @@ class T_frmMain_Label : public QMainWindow {
   bool suppressRestore_ = false;
   bool rebuilding_ = false;
   int buttonCounter_ = 0;
+  int shownButtons_ = 0;
+  QSize naturalSize_;
   std::string deleteQuestion_;
   std::string restoreQuestion_;
   std::string portString_ = "USB";
@@ -162,6 +181,7 @@ class T_frmMain_Label : public QMainWindow {
   QPushButton* btnMore_ = nullptr;
   QMenu* PMenuMore_ = nullptr;
   QMenu* mitemTest_ = nullptr;
+  QLabel* lblStatus_ = nullptr;
 };
 
 }  // namespace tarq

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "Prompt.h"
 #include "Roles.h"
 #include "Settings.h"
+#include "mdlDevBasePrt.h"
 #include "TextTable.h"
 #include "mdlGlobalFTNVar_Mobile.h"
 #include "mdlGlobalVar.h"
@@ -29,6 +31,7 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr int kUsbPortKind = 1;  // KindFromText("USB")
 
 }  // namespace
 
@@ -70,7 +73,6 @@ void T_frmMain_Label::lvPrinterListClick() {
   }
   ResolvedNames resolved;
   resolved.BasName = name;
-  resolved.MapName = name;
   if (services_.ResolveNames) {
     resolved = services_.ResolveNames(row, name, txtPrtVpidTemp_->text().trimmed().toStdString());
   }
@@ -78,15 +80,20 @@ void T_frmMain_Label::lvPrinterListClick() {
   edtInfo_PrtVpid_->setText(resolved.IdentityText.empty() ? QString()
                                                           : Q("VPID:" + resolved.IdentityText));
   state.PrinterBasName = resolved.BasName;
-  frontLearnForce_ = resolved.FrontLearn;
-  commandTestForce_ = resolved.CommandTest;
-  // 4. Command library.
+  // 4. Command library: it must know both names before the map name is resolved, since the map
+  // resolution asks it to transform the map model.
   auto& library = CommandLibrary::Instance();
   library.SetPrinterDefName(state.PrinterDefName);
   library.SetPrinterBasName(state.PrinterBasName);
   library.DoAfterInitParaSetPermission();
-  // 6, 7.
-  state.PrinterMapName = resolved.MapName;
+  // 5, 6. Feature variant and map name.
+  NamedPrinter named;
+  named.MapName = state.PrinterBasName;
+  if (services_.ApplyNames) named = services_.ApplyNames(state.PrinterDefName, state.PrinterBasName);
+  frontLearnForce_ = named.FrontLearn;
+  commandTestForce_ = named.CommandTest;
+  state.PrinterMapName = named.MapName;
+  // 7.
   edtInfo_PrtName_->setText(Q(state.PrinterDefName));
   edtPrtBasName_->setText(Q(state.PrinterBasName));
   // 8.
@@ -149,11 +156,44 @@ void T_frmMain_Label::LayoutFunctionButtons() {
 }
 
 void T_frmMain_Label::LayoutWindow(int shownButtons) {
-  const int stripTop = lvPrinterList_->geometry().bottom() + 1 + 6;
-  scrollboxA_->setGeometry(kMargin, stripTop, 300, 28);
-  const int groupTop = stripTop + 28 + 6;
+  // The natural size follows the button count; it is also the smallest size, so Quit and the
+  // status line always stay visible. Room the user adds goes to the printer list.
+  const QSize extra(std::max(0, width() - naturalSize_.width()),
+                    std::max(0, height() - naturalSize_.height()));
+  shownButtons_ = shownButtons;
+  const int groupTop = kListTop + kListHeight + 6 + kStripHeight + 6;
   const int groupWidth = 3 * 33 + 2 * kFunctionButtonWidth;
-  const int groupHeight = FunctionGroupHeight(shownButtons, kFunctionButtonHeight);
+  const int rows = ButtonRows(shownButtons);
+  const int height = groupTop + rows * (kFunctionButtonHeight + 19) + kBottomButtonHeight + 80;
+  const int width = 2 * kMargin + groupWidth;
+  naturalSize_ = QSize(width, height);
+  setMinimumSize(naturalSize_);
+  QSize wanted = naturalSize_ + (shown_ ? extra : QSize());
+  if (IsDebugMode()) wanted.setWidth(std::max(wanted.width(), this->width()));
+  resize(wanted);
+  PlaceControls();
+  const bool debug = IsDebugMode();
+  btnMore_->setVisible(debug);
+  mitemTest_->menuAction()->setVisible(debug);
+  btnDFU2_->setVisible(lists_.InCatalog("FTN_DfuBin_Visible", Module().PrinterBasName));
+  btnDFU_->setVisible(portString_.find("COM") == std::string::npos);
+}
+
+void T_frmMain_Label::PlaceControls() {
+  const int extraWidth = std::max(0, width() - naturalSize_.width());
+  const int extraHeight = std::max(0, height() - naturalSize_.height());
+  lvPrinterList_->setGeometry(kMargin, kListTop, kListWidth + extraWidth, kListHeight + extraHeight);
+  const int sideLeft = lvPrinterList_->geometry().right() + 1 + 8;
+  int sideTop = kListTop;
+  for (QPushButton* side : {btnAddPrinter_, btnModifyPrinter_, btnDeletePrinter_, btnConnectTest_}) {
+    side->move(sideLeft, sideTop);
+    sideTop += side->height() + 8;
+  }
+  const int stripTop = lvPrinterList_->geometry().bottom() + 1 + 6;
+  scrollboxA_->setGeometry(kMargin, stripTop, 300, kStripHeight);
+  const int groupTop = stripTop + kStripHeight + 6;
+  const int groupWidth = 3 * 33 + 2 * kFunctionButtonWidth + extraWidth;
+  const int groupHeight = FunctionGroupHeight(shownButtons_, kFunctionButtonHeight);
   gpbFunction_->setGeometry(kMargin, groupTop, groupWidth, groupHeight);
   sboxSysPara_->setGeometry(gpbFunction_->geometry());
   const int bottomTop = groupTop + groupHeight + 10;
@@ -161,16 +201,12 @@ void T_frmMain_Label::LayoutWindow(int shownButtons) {
   btnDFU2_->move(btnDFU_->x() + btnDFU_->width() + 8, bottomTop);
   btnQuit_->move(kMargin + groupWidth - btnQuit_->width(), bottomTop);
   btnMore_->move(btnQuit_->x() - btnMore_->width() - 8, bottomTop);
-  const bool debug = IsDebugMode();
-  btnMore_->setVisible(debug);
-  mitemTest_->menuAction()->setVisible(debug);
-  btnDFU2_->setVisible(lists_.InCatalog("FTN_DfuBin_Visible", Module().PrinterBasName));
-  btnDFU_->setVisible(portString_.find("COM") == std::string::npos);
-  const int rows = ButtonRows(shownButtons);
-  const int height = groupTop + rows * (kFunctionButtonHeight + 19) + btnQuit_->height() + 80;
-  int width = 2 * kMargin + groupWidth;
-  if (debug) width = std::max(width, this->width());
-  resize(width, height);
+  lblStatus_->setGeometry(kMargin, bottomTop + btnQuit_->height() + 6, groupWidth, kStatusHeight);
+}
+
+void T_frmMain_Label::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (lvPrinterList_ != nullptr) PlaceControls();
 }
 
 bool T_frmMain_Label::RestoreSelectionWhenNone() {
@@ -186,10 +222,13 @@ bool T_frmMain_Label::RestoreSelectionWhenNone() {
 bool T_frmMain_Label::RunIdentityPreCheck() {
   RestoreSelectionWhenNone();
   lvPrinterListClick();
+  // A USB identity can only be read from a printer that is attached over USB: a network, serial
+  // or parallel printer of the same model has nothing to compare.
+  if (KindFromText(portKind_) != kUsbPortKind) return true;
   if (lists_.InGroup("ModelsWithoutIdentityCheck", Module().PrinterDefName)) return true;
   if (!IsModelFeatureOn(kFeatureReadPrtBasicInfo)) return true;
   if (!services_.IdentityPreCheck) return true;
-  if (auto message = services_.IdentityPreCheck()) {
+  if (auto message = services_.IdentityPreCheck(Module().PrinterBasName)) {
     if (!message->empty()) InformationBox(*message);
     return false;
   }
@@ -209,7 +248,10 @@ void T_frmMain_Label::btnConnectTestClick() {
 
 void T_frmMain_Label::btnDeletePrinterClick() {
   if (!RestoreSelectionWhenNone()) return;
-  if (!WarningQuestion(deleteQuestion_)) return;
+  const QTreeWidgetItem* current = lvPrinterList_->currentItem();
+  const std::string printer =
+      current->text(0).toStdString() + " (" + current->text(2).toStdString() + ")";
+  if (!WarningQuestion(NamingThePrinter(deleteQuestion_, printer))) return;
   const int index = lvPrinterList_->indexOfTopLevelItem(lvPrinterList_->currentItem());
   delete lvPrinterList_->takeTopLevelItem(index);
   std::vector<PrinterRecord> rows;
@@ -248,13 +290,48 @@ void T_frmMain_Label::btnModifyPrinterClick() {
 
 void T_frmMain_Label::ShowOpenError(int code) { ErrorBoxWithCode("_Err_OpenPort", code); }
 
+std::string T_frmMain_Label::PrinterDescription() const {
+  return Module().PrinterDefName + " (" + portString_ + ")";
+}
+
+std::string T_frmMain_Label::NamingThePrinter(std::string text, const std::string& printer) {
+  const auto at = text.find("{0}");
+  if (at != std::string::npos) {
+    text.replace(at, 3, printer);
+  } else {
+    text += "\n" + printer;
+  }
+  return text;
+}
+
+void T_frmMain_Label::ShowStatus(const std::string& button, const std::string& error) {
+  std::string caption;
+  auto it = functionButtons_.find(button);
+  if (it != functionButtons_.end()) caption = it->second->text().remove('&').toStdString();
+  if (caption.empty()) caption = button;
+  std::string text = LookupText(error.empty() ? "FormMain_Label_StatusSent"
+                                              : "FormMain_Label_StatusFailed");
+  if (text.empty()) text = error.empty() ? "{0}: {1}" : "{0}: {1}: {2}";
+  for (const auto& [marker, value] :
+       {std::pair<std::string, std::string>{"{0}", caption}, {"{1}", PrinterDescription()},
+        {"{2}", error}}) {
+    const auto at = text.find(marker);
+    if (at != std::string::npos) text.replace(at, marker.size(), value);
+  }
+  lblStatus_->setText(Q(text));
+  lblStatus_->setToolTip(Q(text));  // the whole text when the window is too narrow for it
+}
+
 void T_frmMain_Label::MouseClick() {
   const std::string button = sender() ? sender()->objectName().toStdString() : std::string();
+  lblStatus_->clear();
+  lblStatus_->setToolTip(QString());
   if (!RunIdentityPreCheck()) return;
   // 1. Open.
   const int opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6;
   if (opened != 0 && opened != 5) {
     ShowOpenError(opened);
+    ShowStatus(button, LookupText("_Err_OpenPort") + ":" + std::to_string(opened));
     if (!IsDebugMode()) {
       if (services_.CloseTspl) services_.CloseTspl(portString_);
       return;
@@ -281,17 +358,22 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
   auto close = [this] {
     if (services_.CloseTspl) services_.CloseTspl(portString_);
   };
-  auto send = [&](const PrinterCommand& command) {
+  // Sends one command; the error text when it failed, else empty.
+  auto send = [&](const PrinterCommand& command) -> std::string {
+    int result = 0;
     switch (command.What) {
       case PrinterCommand::Kind::WriteBytes:
-        if (services_.WriteBytes) services_.WriteBytes(command.Bytes);
+        result = services_.WriteBytes ? services_.WriteBytes(command.Bytes) : -6;
         break;
       case PrinterCommand::Kind::Action:
-        if (services_.DoCommand) services_.DoCommand(command.Action);
+        result = services_.DoCommand ? services_.DoCommand(command.Action) : -6;
         break;
       case PrinterCommand::Kind::TsplSelfTest: {
-        const int result = services_.TsplSelfTest ? services_.TsplSelfTest() : -6;
-        if (result != 0) ShowOpenError(result);
+        result = services_.TsplSelfTest ? services_.TsplSelfTest() : -6;
+        if (result != 0) {
+          ShowOpenError(result);
+          return LookupText("_Err_OpenPort") + ":" + std::to_string(result);
+        }
         break;
       }
       case PrinterCommand::Kind::GetFrontAd:
@@ -304,6 +386,7 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
         if (services_.GetValue) services_.GetValue("");
         break;
     }
+    return result == 0 ? std::string() : LookupText("_Err_WriteData") + ":" + std::to_string(result);
   };
   auto openForm = [&](const std::string& form) {
     close();
@@ -312,9 +395,9 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
   };
 
   if (button == "btnPrintConfigInfo") {
-    send(ConfigInfoCommand(printer, lists_, context));
+    ShowStatus(button, send(ConfigInfoCommand(printer, lists_, context)));
   } else if (button == "btnStartLearn") {
-    send(StartLearnCommand(printer, lists_));
+    ShowStatus(button, send(StartLearnCommand(printer, lists_)));
   } else if (button == "btnFrontLearn") {
     if (FrontLearnNeedsConfirmation(printer, lists_, Permission("0302000001"))) {
       std::string question = TableText("Lang_All_00210090_11");
@@ -325,19 +408,22 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
         return;
       }
     }
+    std::string error;
     for (const auto& command : FrontLearnCommands(printer, lists_, services_.UsbIdentity,
                                                   services_.FirmwareModeUsbId)) {
-      send(command);
+      const std::string failed = send(command);
+      if (error.empty()) error = failed;
     }
+    ShowStatus(button, error);
     InformationBox(TableText("Lang_All_00210379_11"));
   } else if (button == "btnModelTest") {
-    send(ModelTestCommand(printer, lists_, context));
+    ShowStatus(button, send(ModelTestCommand(printer, lists_, context)));
   } else if (button == "btnFactorySetting") {
-    if (!WarningQuestion(restoreQuestion_)) {
+    if (!WarningQuestion(NamingThePrinter(restoreQuestion_, PrinterDescription()))) {
       close();
       return;
     }
-    send(FactorySettingCommand(printer, lists_, context));
+    ShowStatus(button, send(FactorySettingCommand(printer, lists_, context)));
   } else if (button == "btnPrinterInformation") {
     if (state.ProtocolCode == 0) {
       ErrorBox(LookupText("_Err_ProtocolFunction"));
@@ -385,7 +471,10 @@ void T_frmMain_Label::btnParameterSettingClick() {
     ShowOpenError(opened);
     if (!IsDebugMode()) return;
   }
+  // Detection starts from the TSPL family, as for every other function: a family left behind by
+  // an ESC or CPCL printer would frame the language query wrongly.
   auto& state = Module();
+  state.ProtocolCode = 1;
   state.ProtocolCode = services_.DetectProtocol ? services_.DetectProtocol() : 1;
   if (IsDebugMode()) {
     static const char* const kWords[] = {"ESC", "TSPL", "STAR", "CPCL", "ZPL", "EPL"};
@@ -453,15 +542,16 @@ void T_frmMain_Label::btnGetProtocolTypeClick() {
 }
 
 void T_frmMain_Label::btnSetToolLangOrOtherClick() {
-  const int index = cmbToolLang_->currentIndex();
   std::optional<std::size_t> chosen;
-  if (index >= 0) chosen = static_cast<std::size_t>(index);
+  if (cmbToolLang_->currentIndex() >= 0) {
+    chosen = IndexOfLanguageId(languages_, cmbToolLang_->currentData().toString().toStdString());
+  }
   SetToolLanguage(languages_, chosen);
 }
 
 void T_frmMain_Label::btnGetToolLangOrOtherClick() {
   if (auto index = ReadToolLanguage(languages_)) {
-    cmbToolLang_->setCurrentIndex(static_cast<int>(*index));
+    cmbToolLang_->setCurrentIndex(cmbToolLang_->findData(Q(languages_[*index].id)));
   }
 }
 

@@ -16,12 +16,17 @@ class QWidget;
 
 namespace tarq {
 
-// The result of resolving a selected row's names (catalog, feature object, identity check).
+// The result of resolving a selected row's base name (catalog, feature object, identity check).
 struct ResolvedNames {
   std::string BasName;
-  std::string MapName;
   std::string IdentityText;      // shown as "VPID:" + text when not empty
   std::string AllowedIdentities; // the model's allowed USB identities, when known
+};
+
+// What follows once the command library knows both names: the feature object's variant (its
+// say on two buttons) and the map name the port library creates its printer with.
+struct NamedPrinter {
+  std::string MapName;
   FeatureForce FrontLearn = FeatureForce::None;
   FeatureForce CommandTest = FeatureForce::None;
 };
@@ -32,19 +37,24 @@ struct MainWindowServices {
   std::function<ResolvedNames(const PrinterRecord& row, const std::string& transformedName,
                               const std::string& testIdentity)>
       ResolveNames;
+  // Runs after the command library was given the listed and the base name: hands both names to
+  // the feature object and resolves the map name (which asks the command library).
+  std::function<NamedPrinter(const std::string& defName, const std::string& basName)> ApplyNames;
   // Prepares the connection for the selection: library printer, device object for the current
   // command family with the names and the port string. A failed library creation is reported
   // by the connection itself ("_Err_CreatePrinter" with its code).
   std::function<void(const std::string& portKind, const std::string& portString)> PrepareConnection;
-  // The identity pre-check of a function button: nullopt when it passed, else the message (may
-  // be empty) that stops the function.
-  std::function<std::optional<std::string>()> IdentityPreCheck;
+  // The USB identity pre-check of a function button, run on the base name (the window calls it
+  // only for a printer connected over USB): nullopt when it passed, else the message (may be
+  // empty) that stops the function.
+  std::function<std::optional<std::string>(const std::string& basName)> IdentityPreCheck;
 
   std::function<int(const std::string& portString)> OpenTspl;
   std::function<void(const std::string& portString)> CloseTspl;
   std::function<int()> DetectProtocol;
   std::function<int(const std::string& bytes)> WriteBytes;
-  std::function<void(const std::string& action)> DoCommand;
+  // A keyword action; its result (0 when sent).
+  std::function<int(const std::string& action)> DoCommand;
   std::function<int()> TsplSelfTest;
   std::function<std::string(const std::string& key)> GetValue;
   std::function<void()> SendFrontLearn;

@@ -113,19 +113,23 @@ MainWindowServices ProgramMainWindowServices() {
     }
     names.IdentityText = CurrentIdentityCode();
     names.BasName = name;
-    if (assigner != nullptr) assigner->SetNames(row.Name, name, "");
-    if (const TFtnABase* feature = CurrentFeatureObject()) {
-      names.FrontLearn = Force(feature->FrontLearnOverride);
-      names.CommandTest = Force(feature->CommandTestOverride);
-    }
-    names.MapName = ResolveMapName(name, "M30");
     return names;
+  };
+  s.ApplyNames = [](const std::string& defName, const std::string& basName) {
+    NamedPrinter named;
+    if (TASetFtnA* assigner = FeatureAssigner()) assigner->SetNames(defName, basName, "");
+    if (const TFtnABase* feature = CurrentFeatureObject()) {
+      named.FrontLearn = Force(feature->FrontLearnOverride);
+      named.CommandTest = Force(feature->CommandTestOverride);
+    }
+    named.MapName = ResolveMapName(basName, "M30");
+    return named;
   };
   s.PrepareConnection = [](const std::string& kind, const std::string& portString) {
     SelectConnection(kind, portString);
   };
-  s.IdentityPreCheck = []() -> std::optional<std::string> {
-    const IdentityCheckResult check = CheckUsbIdentity(Module().PrinterDefName, ProgramIdentityRules());
+  s.IdentityPreCheck = [](const std::string& basName) -> std::optional<std::string> {
+    const IdentityCheckResult check = CheckUsbIdentity(basName, ProgramIdentityRules());
     if (check.ok) return std::nullopt;
     return check.message;
   };
@@ -136,7 +140,7 @@ MainWindowServices ProgramMainWindowServices() {
     return WriteTspl(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                      static_cast<int>(bytes.size()));
   };
-  s.DoCommand = [](const std::string& action) { DoCommand(Key(action)); };
+  s.DoCommand = [](const std::string& action) { return DoCommand(Key(action)); };
   s.TsplSelfTest = [] { return TsplSdk().TSPL_SelfTest(TsplHandle()); };
   s.GetValue = [](const std::string& key) { return GetValue(key.empty() ? std::string() : Key(key)); };
   s.SendFrontLearn = [] { SendFrontLearn(); };
