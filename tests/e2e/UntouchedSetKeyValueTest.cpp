@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -172,7 +175,44 @@ class UntouchedSetTest : public test::ProgramEmulatorFixture {
     std::string unreadLabel;
     bool unreadLabelShown = false;
     std::map<std::string, std::string> edits;  // every line edit's text
+    std::vector<std::string> narrowCombos;     // combo boxes that cut their longest item
   };
+
+  // The combo boxes shown on any page whose text field is narrower than their longest item.
+  static std::vector<std::string> NarrowCombos(QDialog* dialog) {
+    std::vector<std::string> narrow;
+    auto check = [&] {
+      QApplication::processEvents();
+      for (auto* combo : dialog->findChildren<QComboBox*>()) {
+        if (!combo->isVisibleTo(dialog)) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.rect = combo->rect();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
+        int needed = 0;
+        for (int i = 0; i < combo->count(); ++i) {
+          needed = std::max(needed, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        }
+        const std::string name = combo->objectName().toStdString();
+        if (field.width() < needed &&
+            std::find(narrow.begin(), narrow.end(), name) == narrow.end()) {
+          narrow.push_back(name);
+        }
+      }
+    };
+    check();
+    for (auto* tabs : dialog->findChildren<QTabWidget*>()) {
+      const int current = tabs->currentIndex();
+      for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i)) continue;
+        tabs->setCurrentIndex(i);
+        check();
+      }
+      tabs->setCurrentIndex(current);
+    }
+    return narrow;
+  }
 
   // Presses the main window's parameter button; when the form has finished reading, `act`
   // runs on it (true: press Set untouched; false: close it). Returns what was seen.
@@ -206,6 +246,7 @@ class UntouchedSetTest : public test::ProgramEmulatorFixture {
       for (auto* edit : dialog->findChildren<QLineEdit*>()) {
         seen.edits[edit->objectName().toStdString()] = edit->text().toStdString();
       }
+      seen.narrowCombos = NarrowCombos(dialog);
       if (pressSet && set->isEnabled()) set->click();
       if (dialog->isVisible()) dialog->reject();  // a form that wrote nothing stays open
     });
@@ -274,6 +315,8 @@ TEST_P(UntouchedSetOfEveryKeyValueProfile, LeavesEveryStoredValueAsItWas) {
   if (!named && Has(read, "104")) EXPECT_EQ(seen.edits.at("txtBTName"), "Warehouse-L3");
   if (!named && !m14) EXPECT_EQ(seen.edits.at("txtPrintToStop"), "-50");
   if (named) EXPECT_EQ(seen.edits.at("txtTearOff"), "-150");
+  // Every choice reads whole ("Label paper (gap)" was cut).
+  EXPECT_TRUE(seen.narrowCombos.empty()) << ::testing::PrintToString(seen.narrowCombos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, UntouchedSetOfEveryKeyValueProfile,
