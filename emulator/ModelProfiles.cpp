@@ -22,7 +22,8 @@ Bytes Text(const std::string& text, size_t width) {
   return out;
 }
 
-// Named values of the printers that keep their settings as text variables.
+// Named values of the printers that keep their settings as text variables. The Bluetooth name
+// is stored bare; the printer announces it with the end of its address (PrinterEngine).
 std::vector<std::pair<std::string, std::string>> NamedValues(const std::string& ppl,
                                                              const std::string& version,
                                                              const std::string& btName) {
@@ -69,7 +70,7 @@ std::vector<NumberedKey> M14Keys(bool bluetooth) {
   };
   if (bluetooth) {
     keys.push_back({104, Text("M14-BT-7113", 12)});  // Bluetooth name
-    keys.push_back({105, Text("0000", 6)});          // Bluetooth PIN
+    keys.push_back({105, Text("0000", 4)});          // Bluetooth PIN (4 bytes; read as 6)
     keys.push_back({106, V({0})});                   // simple pairing on
   }
   return keys;
@@ -159,7 +160,7 @@ std::vector<ModelProfile> BuildTable() {
                .versionText = "1.00.8", .printerVersion = "M08 V1.00.8",
                .storedFiles = {"E_ARIAL.TTF"}, .productionDate = "20240412", .journey = 2000,
                .mileage = 50000, .updateMethod = "bin",
-               .values = NamedValues("tsc", "1.00.8", "M08-7113")});
+               .values = NamedValues("tsc", "1.00.8", "M08-BT")});
   t.push_back({.name = "M09", .formFamily = "M09", .family = 4, .ppl = "zpl",
                .style = SettingsStyle::Named, .versionBytes = V({1, 2, 0}),
                .versionText = "1.20.3", .printerVersion = "M09 V1.20.3",
@@ -178,10 +179,10 @@ std::vector<ModelProfile> BuildTable() {
                .style = SettingsStyle::Numbered, .versionBytes = V({1, 0, 1}),
                .versionText = "1.0.1", .productionDate = "20230909", .journey = 800,
                .updateMethod = "bin", .otaPacketLength = 4096, .keys = M01PKeys()});
-  t.push_back({.name = "M10", .formFamily = "M10", .family = 3, .ppl = "tsc",
-               .style = SettingsStyle::Numbered, .versionBytes = V({1, 1, 2}),
-               .versionText = "1.1.2", .productionDate = "20221212", .journey = 70,
-               .keys = M01PKeys()});
+  // M10 is listed for the M06 form, a block form of the M50 layout.
+  t.push_back({.name = "M10", .formFamily = "M06", .family = 0, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 1, 2}),
+               .versionText = "1.1.2", .productionDate = "20221212", .journey = 70});
   t.push_back({.name = "M11", .formFamily = "M11", .family = 4, .ppl = "zpl",
                .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({1, 1, 1}),
                .versionText = "1.1.1", .productionDate = "20230505", .journey = 999});

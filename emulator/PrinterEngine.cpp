@@ -4,6 +4,7 @@
 #include "KeyVocabulary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <sstream>
 
@@ -261,6 +262,21 @@ std::string PrinterEngine::FileList(const std::string& kind) const {
   return out;
 }
 
+// A Bluetooth module announces itself as the stored name, "-" and the last four hexadecimal
+// digits of its address ("M08-BT" on 00:1a:7d:da:71:13 answers "M08-BT-7113"); setval stores
+// the name alone.
+std::string PrinterEngine::BluetoothNameAnswer() const {
+  const std::string name = Value("bt_name").value_or("");
+  std::string digits;
+  for (char c : Value("bt_mac").value_or("")) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) {
+      digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  if (name.empty() || digits.size() < 4) return name;
+  return name + "-" + digits.substr(digits.size() - 4);
+}
+
 Exchange PrinterEngine::HandleGetval(Command c) {
   Exchange e;
   const std::string& key = c.key;
@@ -281,6 +297,8 @@ Exchange PrinterEngine::HandleGetval(Command c) {
     Bytes out(4, '\0');
     PutLe32(out, 0, profile_.otaPacketLength);
     reply = Reply{out};
+  } else if (key == "bt_name") {
+    reply = Text(BluetoothNameAnswer());
   } else if (auto v = Value(key)) {
     reply = Text(*v);
   }

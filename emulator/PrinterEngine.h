@@ -114,6 +114,7 @@ class PrinterEngine {
   Exchange HandleOtaPacket(Command c);
   Exchange HandlePackageHeader(Command c);
 
+  std::string BluetoothNameAnswer() const;
   uint32_t UsedCapacity(char memory) const;
   uint32_t TotalCapacity(char memory) const;
   std::string FileList(const std::string& kind) const;

@@ -238,13 +238,18 @@ int SetValueLower(std::string_view key, std::string_view value) {
 }
 
 std::string GetValueWait(std::string_view key, int milliseconds) {
-  if (!key.empty() && Send(BuildGetValue(key)) != 0) return {};
+  if (!key.empty()) {
+    DropLateReply();
+    if (Send(BuildGetValue(key)) != 0) return {};
+  }
   Wait(milliseconds);
   std::uint8_t buffer[512] = {};
   int count = 0;
-  if (ReadEofForFamily(buffer, 0, 512, 0, static_cast<std::uint8_t>(512 & 0xFF), &count) != 0) {
-    return {};
-  }
+  const int result =
+      ReadEofForFamily(buffer, 0, 512, 0, static_cast<std::uint8_t>(512 & 0xFF), &count);
+  // No answer within the bounds: it may still come, and must not pass for the next one's.
+  if (!key.empty() && (result != 0 || count <= 0)) MarkReplyOutstanding();
+  if (result != 0) return {};
   return NonZeroText(buffer, std::clamp(count, 0, 512));
 }
 
@@ -281,26 +286,40 @@ int SetKeyWordSigned(std::uint8_t group, std::uint16_t code, int value) {
   return Send(BuildSetKeyWordSigned(group, code, value));
 }
 
+namespace {
+
+// A getkey answer has the length the packet asked for; fewer bytes read (none came, a part is
+// late, or more than one read takes) leave the rest to arrive later.
+void NoteKeyReply(int result, int count, int asked) {
+  if (result != 0 || count < asked) MarkReplyOutstanding();
+}
+
+}  // namespace
+
 std::string GetKeyText(std::uint8_t group, std::uint16_t code, int n) {
+  DropLateReply();
   if (Send(BuildGetKey(group, code, n)) != 0) return {};
   Wait(50);
   std::uint8_t buffer[256] = {};
   int count = 0;
-  if (ReadEofForFamily(buffer, 0, 128, 0, static_cast<std::uint8_t>(256 & 0xFF), &count) != 0) {
-    return {};
-  }
+  const int result =
+      ReadEofForFamily(buffer, 0, 128, 0, static_cast<std::uint8_t>(256 & 0xFF), &count);
+  NoteKeyReply(result, count, n);
+  if (result != 0) return {};
   return NonZeroText(buffer, std::clamp(count, 0, 128));
 }
 
 std::optional<std::string> GetKeyReplyBytes(std::uint8_t group, std::uint16_t code, int n) {
+  DropLateReply();
   if (Send(BuildGetKey(group, code, n)) != 0) return std::nullopt;
   Wait(50);
   std::uint8_t buffer[256] = {};
   int count = 0;
   const int maximum = std::min(n, 128);
-  if (ReadEofForFamily(buffer, 0, maximum, 0, static_cast<std::uint8_t>(256 & 0xFF), &count) != 0) {
-    return std::nullopt;
-  }
+  const int result =
+      ReadEofForFamily(buffer, 0, maximum, 0, static_cast<std::uint8_t>(256 & 0xFF), &count);
+  NoteKeyReply(result, count, n);
+  if (result != 0) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(buffer), std::clamp(count, 0, maximum));
 }
 
@@ -308,10 +327,13 @@ namespace {
 
 // Writes a getkey packet for `length` bytes and reads them; the count or -1.
 int ReadKeyBytes(std::uint8_t group, std::uint16_t code, std::uint8_t* bytes, int length) {
+  DropLateReply();
   if (Send(BuildGetKey(group, code, length)) != 0) return -1;
   Wait(50);
   int count = 0;
-  if (ReadForFamily(bytes, length, &count) != 0) return -1;
+  const int result = ReadForFamily(bytes, length, &count);
+  NoteKeyReply(result, count, length);
+  if (result != 0) return -1;
   return std::clamp(count, 0, length);
 }
 

@@ -105,6 +105,9 @@ int SetValue(std::string_view key, std::string_view value);
 int SetValueLower(std::string_view key, std::string_view value);
 // Write (nothing for an empty key), wait 50 ms (or the given wait), read once into 512 bytes;
 // the reply's non-zero bytes as text; empty on any failure. No open.
+// The getval and getkey senders drop a late answer to an earlier request before they write
+// (DropLateReply of the port layer), and mark their own answer outstanding when it did not come
+// whole, so a slow printer's answer is never read as the answer to the next key.
 std::string GetValue(std::string_view key);
 std::string GetValueWait(std::string_view key, int milliseconds);
 // Opens, writes, waits 50 ms, reads up to length bytes, releases. 0 when the open failed,

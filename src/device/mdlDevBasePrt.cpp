@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "DebugLog.h"
 #include "DeviceErrors.h"
 #include "Prompt.h"
 #include "Settings.h"
@@ -147,6 +148,7 @@ struct PortLayerState {
   bool serialOpen = false;
   std::string serialOpenPort;  // the port string the serial-port-open flag stands for
   bool held = false;
+  bool replyOutstanding = false;  // a getval / getkey answer may still arrive (DropLateReply)
 };
 
 PortLayerState& State() {
@@ -210,7 +212,9 @@ int OpenForFamily(const std::string& port) {
   if (family != kFamilyEsc && family != kFamilyCpcl) return OpenTspl(port);
   SdkHandle handle = HandleOf(family);
   if (handle == nullptr) return Record(kErrNoHandle);
-  return Record(LibraryOf(family).PortOpen(handle, Utf8ToUtf16(port)));
+  const int result = LibraryOf(family).PortOpen(handle, Utf8ToUtf16(port));
+  if (result == kResultOk) State().replyOutstanding = false;  // a new connection
+  return Record(result);
 }
 
 int CloseForFamily() {
@@ -218,6 +222,7 @@ int CloseForFamily() {
   if (family != kFamilyEsc && family != kFamilyCpcl) return CloseTspl();
   SdkHandle handle = HandleOf(family);
   if (handle == nullptr) return kErrNoHandle;
+  State().replyOutstanding = false;
   return LibraryOf(family).PortClose(handle);
 }
 
@@ -284,6 +289,7 @@ int OpenTspl(const std::string& port) {
     CloseTspl();
     result = TsplSdk().PortOpen(state.tspl, Utf8ToUtf16(port));
   }
+  if (result == kResultOk) state.replyOutstanding = false;  // a new connection
   if (com) {
     state.serialOpen = (result == kResultOk);
     state.serialOpenPort = state.serialOpen ? port : std::string();
@@ -295,6 +301,7 @@ int CloseTspl() {
   PortLayerState& state = State();
   int result = kErrNoHandle;
   if (state.tspl != nullptr) result = TsplSdk().PortClose(state.tspl);
+  state.replyOutstanding = false;
   if (IsComPort(state.port)) state.serialOpen = false;
   return result;
 }
@@ -314,6 +321,30 @@ int ReadEsc(std::uint8_t* buffer, int maximum, int* count) {
   if (count) *count = 0;
   if (State().esc == nullptr) return Record(kErrNoHandle);
   return Record(EscSdk().ReadData(State().esc, buffer, maximum, count));
+}
+
+void MarkReplyOutstanding() { State().replyOutstanding = true; }
+
+int DropLateReply() {
+  PortLayerState& state = State();
+  if (!state.replyOutstanding) return 0;
+  state.replyOutstanding = false;
+  const int family = CurrentFamily();
+  SdkHandle handle = HandleOf(family);
+  if (handle == nullptr) return 0;
+  // Read directly from the library: the drop is no request of the caller's, so it leaves the
+  // last error code alone.
+  // A full buffer may mean more is waiting: read again until a read comes back short.
+  std::uint8_t buffer[512];
+  int dropped = 0;
+  int count = static_cast<int>(sizeof buffer);
+  while (count == static_cast<int>(sizeof buffer)) {
+    count = 0;
+    if (LibraryOf(family).ReadData(handle, buffer, sizeof buffer, &count) != kResultOk) break;
+    dropped += count > 0 ? count : 0;
+  }
+  if (dropped > 0) WriteDebugLog("late reply dropped: " + std::to_string(dropped) + " bytes");
+  return dropped;
 }
 
 bool OpenCurrent() {

@@ -181,6 +181,16 @@ int ReadTspl(std::uint8_t* buffer, int maximum, int* count);
 // The ESC library directly (the command console's full read).
 int ReadEsc(std::uint8_t* buffer, int maximum, int* count);
 
+// A request whose answer did not come whole within the read bounds may still be answered later.
+// The key-value senders (getval, getkey) mark that, and before their next request on the same
+// connection they read once and drop whatever came meanwhile, so a late answer is never taken
+// for the answer to the next request. A port opened anew or closed starts clean.
+void MarkReplyOutstanding();
+// When a reply is outstanding: one read within the read bounds on the current family, its bytes
+// dropped (the count goes to the debug log, never the bytes: they may hold a PIN). Returns how
+// many bytes were dropped.
+int DropLateReply();
+
 // Opens the current port with the current family; 0 and 5 count as success, otherwise an
 // error box "_Err_OpenPort:<code>" and false.
 bool OpenCurrent();

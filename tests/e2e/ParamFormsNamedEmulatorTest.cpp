@@ -91,6 +91,12 @@ class NamedFormsTest : public test::ProgramEmulatorFixture {
     return control;
   }
   QComboBox* Combo(const char* name) { return Find<QComboBox>(name); }
+  // Text typed by the user (exit corrections act only on edits the user changed).
+  void UserTypes(const char* name, const char* text) {
+    QLineEdit* edit = Edit(name);
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(text));
+  }
   QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
   RadioGroup* Radio(const char* name) { return Find<RadioGroup>(name); }
   std::string Text(const char* name) {
@@ -168,7 +174,7 @@ TEST_F(NamedFormsTest, M08ShowsThePrintersValuesAndWritesTheChangesInOrder) {
                                       "com_baud", "com_wordlength", "com_stopbits", "com_parity",
                                       "print_mode", "tear_off", "sensor_select", "platenin_locat"}));
   // Shown as the printer reported them.
-  EXPECT_EQ(Text("txtBTName"), "M08");  // "M08-7113" without its suffix
+  EXPECT_EQ(Text("txtBTName"), "M08-BT");  // "M08-BT-7113" without its suffix
   EXPECT_EQ(Text("txtBTPWD"), "0000");
   EXPECT_EQ(Radio("gpbAutoPosition")->ItemIndex(), 0);
   EXPECT_EQ(Radio("gpbPrintType")->ItemIndex(), 0);
@@ -205,10 +211,10 @@ TEST_F(NamedFormsTest, M08ShowsThePrintersValuesAndWritesTheChangesInOrder) {
   Choose("cmbDHCP", 1);
   EXPECT_TRUE(Edit("txtIP1")->isEnabled());
   Edit("txtIP1")->setText("10");
-  Edit("txtSubnet2")->setText("300");  // held at 255
+  UserTypes("txtSubnet2", "300");  // held at 255
   Choose("cmbParity", 2);
   Choose("cmbPrintMode", 2);
-  Edit("txtTearOff")->setText("-130");  // held at −120
+  UserTypes("txtTearOff", "-130");  // held at −120
   Radio("g5")->SetItemIndex(0);
   SetAndWaitForRestart();
 
@@ -299,6 +305,9 @@ TEST_F(NamedFormsTest, M08LeavesOutExcludedParametersAndHidesPages) {
 
   Edit("txtIP1")->setText("10");
   Edit("txtSubnet3")->setText("  ");  // one blank octet: the mask is not written
+  // The printer holds its addresses without the written form's trailing dot, so an untouched
+  // address is not written back; a changed one is.
+  Edit("txtGateway4")->setText("2");
   SetAndWaitForRestart();
   std::set<std::string> keys;
   for (const auto& [key, value] : Written()) keys.insert(key);
@@ -418,7 +427,7 @@ TEST_F(NamedFormsTest, M08WithoutBluetoothAddressNeitherAsksForNorWritesThePin) 
     EXPECT_NE(key, "bt_name");
     EXPECT_NE(key, "bt_pwd");
   }
-  EXPECT_EQ(PrinterValue("bt_name"), "M08-7113");
+  EXPECT_EQ(PrinterValue("bt_name"), "M08-BT");
 }
 
 TEST_F(NamedFormsTest, M08OptionalGroupsFollowTheCatalogAndDebugMode) {
@@ -473,13 +482,13 @@ TEST_F(NamedFormsTest, M09ReadsWhileShownAndWritesInItsOwnOrder) {
   QFocusEvent leave(QEvent::FocusOut);
   QApplication::sendEvent(Edit("txtTearOff"), &leave);
   EXPECT_EQ(Text("txtTearOff"), "-");
-  Edit("txtTearOff")->setText("-100");
+  UserTypes("txtTearOff", "-100");
   QApplication::sendEvent(Edit("txtTearOff"), &leave);
   EXPECT_EQ(Text("txtTearOff"), "-90");
-  Edit("txtIP2")->setText("");
+  UserTypes("txtIP2", "");
   QApplication::sendEvent(Edit("txtIP2"), &leave);
   EXPECT_EQ(Text("txtIP2"), "0");  // octets only made non-empty
-  Edit("txtIP2")->setText("999");
+  UserTypes("txtIP2", "999");
   QApplication::sendEvent(Edit("txtIP2"), &leave);
   EXPECT_EQ(Text("txtIP2"), "999");
   Choose("cmbProtocol", 0);
@@ -520,7 +529,7 @@ TEST_F(NamedFormsTest, M09TscPrinterKeepsTheTscCodePages) {
 TEST_F(NamedFormsTest, M09WithBluetoothChecksThePinAndWritesNameAsTyped) {
   StartOn("M09", "M09");
   SetPrinterValue("bt_mac", "00:1a:7d:da:71:99");
-  SetPrinterValue("bt_name", "Label-ABCD");
+  SetPrinterValue("bt_name", "Label");  // announced as "Label-7199"
   SetPrinterValue("bt_pwd", "9876");
   Open("M09", Changed(CurrentModelContext(), {{}, {}, {"0135000001", "9902010002"}}));
   ASSERT_TRUE(form_->ValuesWereRead());

@@ -114,8 +114,11 @@ class NumberedFormsTest : public test::ProgramEmulatorFixture {
     ASSERT_GE(index, 0) << combo << " has no " << text;
     box->setCurrentIndex(index);
   }
+  // Text typed by the user (exit corrections act only on edits the user changed).
   void Type(const char* edit, const std::string& text) {
-    Control<QLineEdit>(edit)->setText(QString::fromStdString(text));
+    QLineEdit* line = Control<QLineEdit>(edit);
+    line->selectAll();
+    line->insert(QString::fromStdString(text));
   }
   void ClickSet() { Control<QPushButton>("btnSet")->click(); }
   // Set and the printer's restart, which ends every write (setkey packets have no answer, so
@@ -410,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
         // EB 110: neither group; a negative position goes out as its low byte and a zero byte.
         M01PStopCase{"OtherMinusOne", "EB 110", std::string("\x05\x00", 2), "5", "-1", "fe00"},
         // M01P: the signed value as is.
-        M01PStopCase{"PlainMinusOne", "M01P", std::string("\xff\xff", 2), "-1", "-1", "ff00"}),
+        M01PStopCase{"PlainMinusOne", "M01P", std::string("\x05\x00", 2), "5", "-1", "ff00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NumberedFormsTest, M01PUnreadableReprintSwitchStillReadsPaperTypeAndReleasePaper) {

@@ -211,6 +211,22 @@ TEST(Keyword, SetvalStoresAndGetvalReadsBack) {
   EXPECT_EQ(entry->values, std::vector<std::string>{"12"});
 }
 
+// The Bluetooth module announces the stored name with "-" and the last four hexadecimal digits
+// of its address; setval stores the name alone, so writing back the shown name keeps it.
+TEST(Keyword, BluetoothNameIsAnnouncedWithTheEndOfTheAddress) {
+  auto emu = StartModel("M08");
+  RawClient client(emu->Port());
+  EXPECT_EQ(client.Exchange(Kv("getval \"bt_name\""), 11), "M08-BT-7113");
+  ASSERT_TRUE(client.Send(Kv("setval \"bt_mac\" \"00:1a:7d:da:7a:3f\"")));
+  ASSERT_TRUE(client.Send(Kv("setval \"bt_name\" \"Shelf\"")));
+  EXPECT_EQ(client.Exchange(Kv("getval \"bt_name\""), 10), "Shelf-7A3F");
+  EXPECT_EQ(emu->WithEngine([](tarq::emu::PrinterEngine& e) { return e.Value("bt_name"); }),
+            std::optional<std::string>("Shelf"));
+  // Without an address (no Bluetooth module) the name is answered as stored.
+  ASSERT_TRUE(client.Send(Kv("setval \"bt_mac\" \"\"")));
+  EXPECT_EQ(client.Exchange(Kv("getval \"bt_name\""), 5), "Shelf");
+}
+
 TEST(Keyword, UnknownKeyGetsNoAnswerAndIsNoted) {
   auto emu = StartModel("M08");
   RawClient client(emu->Port());

@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <iterator>
+#include <tuple>
 
 #include "BlockField.h"
 #include "EditRules.h"
@@ -89,7 +92,8 @@ void T_frmParaSet_M01P::FormCreate() {
   txtPrintToStop_->setObjectName("txtPrintToStop");
   const bool longEdit = context_.group && !context_.baseName.empty() &&
                         InModelList(context_.group("M01PLongStopEditModels"), context_.baseName);
-  txtPrintToStop_->setMaxLength(longEdit ? 3 : 2);
+  // Bounds typing only: a stored −50 is shown and written back whole.
+  InstallTypingLimit(txtPrintToStop_, longEdit ? 3 : 2);
   InstallKeyFilter(txtPrintToStop_, KeyFilter::SignedNumber);
   InstallExitCorrection(txtPrintToStop_, kRangeNinetyNine);
   cmbPrintSpeed_ = NewCombo(panel, "cmbPrintSpeed", Numbers(5, 10));
@@ -100,7 +104,7 @@ void T_frmParaSet_M01P::FormCreate() {
   CreateReleasePaper(panel);
   txtMinStudyPaperLength_ = new QLineEdit(panel);
   txtMinStudyPaperLength_->setObjectName("txtMinStudyPaperLength");
-  txtMinStudyPaperLength_->setMaxLength(3);
+  InstallTypingLimit(txtMinStudyPaperLength_, 3);
   InstallKeyFilter(txtMinStudyPaperLength_, KeyFilter::Number);
   txtSupportMinStudy_ = NewNoteEdit(panel, "txtSupport_MinStudyPaperLength");
 
@@ -123,6 +127,7 @@ void T_frmParaSet_M01P::FormCreate() {
   buttons->addWidget(btnClose_);
   auto* form = new QVBoxLayout(this);
   form->addWidget(panel);
+  form->addWidget(lblUnread_);
   form->addLayout(buttons);
 }
 
@@ -197,12 +202,15 @@ bool T_frmParaSet_M01P::ReadOptionalKeys() {
     if (!item.settable) continue;
     try {
       const std::optional<std::uint8_t> value = x_.GetByte(group_, item.code);
+      NoteKeyRead(item.code, value ? std::optional<std::string>(ByteValue(*value)) : std::nullopt,
+                  item.label);
       if (!value) {
         OptionalValueBox("Lang_All_00010011_11", item.label);
         continue;
       }
       item.show(*value);
     } catch (const std::exception& error) {
+      NoteKeyRead(item.code, std::nullopt, item.label);
       OptionalValueBox("Lang_All_00010011_11", item.label, error.what());
       return false;
     }
@@ -217,21 +225,31 @@ void T_frmParaSet_M01P::ReadSettings() {
   }
   auto fail = [this](bool box) {
     if (x_.Close) x_.Close();
+    FinishReading();  // names the key that failed
     if (box) ErrorBox(ParaText("_Err_ReadData"));
     btnSet_->setEnabled(false);
   };
-  const std::pair<std::uint16_t, QComboBox*> indexKeys[] = {
-      {key::kDensity, cmbDensity_}, {key::kPrintSpeed, cmbPrintSpeed_},
-      {key::kBaudRate, cmbBaudRate_}, {key::kBuzzer, cmbBuzzerSound_},
-      {key::kBacklight, cmbBackLight_}};
-  for (const auto& [code, combo] : indexKeys) {
+  auto wordRead = [](const std::optional<std::uint16_t>& v) {
+    return v ? std::optional<std::string>(WordBytes(*v)) : std::nullopt;
+  };
+  const std::tuple<std::uint16_t, QComboBox*, const char*> indexKeys[] = {
+      {key::kDensity, cmbDensity_, "FormParaSet_M01_lblDensity"},
+      {key::kPrintSpeed, cmbPrintSpeed_, "FormParaSet_M02_lblPrintSpeed"},
+      {key::kBaudRate, cmbBaudRate_, "FormParaSet_M01_lblBaudRate"},
+      {key::kBuzzer, cmbBuzzerSound_, "FormParaSet_M01_lblBuzzerSound"},
+      {key::kBacklight, cmbBackLight_, "FormParaSet_M01_lblBackLight"}};
+  for (const auto& [code, combo, label] : indexKeys) {
     const std::optional<std::uint8_t> value = x_.GetByte(kFixedKeyGroup, code);
+    NoteKeyRead(code, value ? std::optional<std::string>(ByteValue(*value)) : std::nullopt,
+                Text(label));
     if (!value) return fail(true);
-    // The speed list starts at 5; a value outside a list selects its first item.
+    // The speed list starts at 5; a value outside a list selects its first item (and is then
+    // not written back unless the user chooses it).
     const int index = code == key::kPrintSpeed ? *value - 5 : *value;
     combo->setCurrentIndex(ItemIndexOrFirst(index, combo->count()));
   }
   const std::optional<std::uint16_t> stop = x_.GetWord(kFixedKeyGroup, key::kStopPosition);
+  NoteKeyRead(key::kStopPosition, wordRead(stop), Text("Lang_All_00210106_13"));
   if (!stop) return fail(true);
   txtPrintToStop_->setText(QString::number(M01PStopFromKey(*stop, stopRules_)));
 
@@ -239,15 +257,52 @@ void T_frmParaSet_M01P::ReadSettings() {
 
   if (blackMarkSettable_) {
     const std::optional<std::uint16_t> height = x_.GetWord(kFixedKeyGroup, key::kBlackMarkHeight);
+    NoteKeyRead(key::kBlackMarkHeight, wordRead(height), BlackMarkLabel());
     if (!height) return fail(noError);
     txtMinStudyPaperLength_->setText(QString::number(*height));
   }
   if (x_.Close) x_.Close();
+  FinishReading();
+}
+
+std::optional<std::string> T_frmParaSet_M01P::EncodedKey(std::uint16_t code) const {
+  auto index = [](const QComboBox* combo) { return ByteValue(std::max(0, combo->currentIndex())); };
+  auto entry = [](bool settable, const std::vector<std::string>& list,
+                  const QComboBox* combo) -> std::optional<std::string> {
+    if (!settable) return std::nullopt;
+    const std::optional<std::string> number = NameOfValue(list, S(combo->currentText()));
+    if (!number) return std::nullopt;
+    return ByteValue(static_cast<int>(WholeNumber(*number).value_or(0)));
+  };
+  switch (code) {
+    case key::kDensity: return index(cmbDensity_);
+    case key::kPrintSpeed:
+      return ByteValue(static_cast<int>(WholeNumber(S(cmbPrintSpeed_->currentText())).value_or(0)));
+    case key::kBaudRate: return index(cmbBaudRate_);
+    case key::kBuzzer: return index(cmbBuzzerSound_);
+    case key::kBacklight: return index(cmbBackLight_);
+    case key::kStopPosition: {
+      const int typed = static_cast<int>(WholeNumber(S(txtPrintToStop_->text())).value_or(0));
+      return WordValue(M01PStopToKey(typed, stopRules_), stopRules_.raw);
+    }
+    case key::kReprintSwitch: return entry(reprintSettable_, reprintList_, cmbRePrintSwitch_);
+    case key::kPaperType: return entry(paperTypeSettable_, paperTypeList_, cmbPaperMode_);
+    case key::kReleasePaper: return entry(releaseCapable_, releaseList_, cmbReleasePaper_);
+    case key::kBlackMarkHeight: {
+      if (!blackMarkSettable_) return std::nullopt;
+      const std::optional<long long> height = WholeNumber(S(txtMinStudyPaperLength_->text()));
+      if (!height || *height < 0 || *height > 0xFFFF) return std::nullopt;
+      return WordValue(static_cast<int>(*height), false);
+    }
+    default: return std::nullopt;
+  }
 }
 
 void T_frmParaSet_M01P::WriteSettings() {
+  CorrectEditNow(txtPrintToStop_);  // only when the user changed it
   std::optional<int> height;
-  if (blackMarkSettable_) {
+  // The range rule is for a height the user typed; one the printer reported goes back as it was.
+  if (blackMarkSettable_ && KeyChanged(key::kBlackMarkHeight)) {
     height = BlackMarkHeight(S(txtMinStudyPaperLength_->text()));
     if (!height) {
       std::string text = Text("Lang_All_00010021_11");
@@ -259,21 +314,32 @@ void T_frmParaSet_M01P::WriteSettings() {
                                              std::to_string(kBlackMarkHigh)}));
       return;
     }
+  } else if (ShouldWrite(key::kBlackMarkHeight)) {
+    height = static_cast<int>(WholeNumber(S(txtMinStudyPaperLength_->text())).value_or(0));
+  }
+  const std::uint16_t planned[] = {key::kDensity,     key::kPrintSpeed,    key::kBaudRate,
+                                   key::kBuzzer,      key::kBacklight,     key::kStopPosition,
+                                   key::kReprintSwitch, key::kPaperType,   key::kReleasePaper,
+                                   key::kBlackMarkHeight};
+  if (std::none_of(std::begin(planned), std::end(planned),
+                   [this](std::uint16_t code) { return ShouldWrite(code); })) {
+    accept();  // nothing to write: no restart either
+    return;
   }
   if (!x_.OpenCurrent()) {
     reject();
     return;
   }
-  auto byte = [](QComboBox* combo) { return static_cast<std::uint8_t>(std::max(0, combo->currentIndex())); };
-  x_.SetByte(kFixedKeyGroup, key::kDensity, byte(cmbDensity_));
-  x_.SetByte(kFixedKeyGroup, key::kPrintSpeed,
-             static_cast<std::uint8_t>(WholeNumber(S(cmbPrintSpeed_->currentText())).value_or(0)));
-  x_.SetByte(kFixedKeyGroup, key::kBaudRate, byte(cmbBaudRate_));
-  x_.SetByte(kFixedKeyGroup, key::kBuzzer, byte(cmbBuzzerSound_));
-  x_.SetByte(kFixedKeyGroup, key::kBacklight, byte(cmbBackLight_));
-  CorrectEditNow(txtPrintToStop_);
-  const int typed = static_cast<int>(WholeNumber(S(txtPrintToStop_->text())).value_or(0));
-  x_.SetWord(kFixedKeyGroup, key::kStopPosition, M01PStopToKey(typed, stopRules_), stopRules_.raw);
+  for (std::uint16_t code : {key::kDensity, key::kPrintSpeed, key::kBaudRate, key::kBuzzer,
+                             key::kBacklight}) {
+    if (ShouldWrite(code)) {
+      x_.SetByte(kFixedKeyGroup, code, static_cast<std::uint8_t>((*EncodedKey(code))[0]));
+    }
+  }
+  if (ShouldWrite(key::kStopPosition)) {
+    const int typed = static_cast<int>(WholeNumber(S(txtPrintToStop_->text())).value_or(0));
+    x_.SetWord(kFixedKeyGroup, key::kStopPosition, M01PStopToKey(typed, stopRules_), stopRules_.raw);
+  }
 
   const std::string colon = Text("Lang_All_00010002_11");
   struct Optional {
@@ -291,7 +357,7 @@ void T_frmParaSet_M01P::WriteSettings() {
        NameOfValue(releaseList_, S(cmbReleasePaper_->currentText()))},
   };
   for (const Optional& item : keys) {
-    if (!item.settable) continue;
+    if (!item.settable || !ShouldWrite(item.code)) continue;
     try {
       const bool written =
           item.number && x_.SetByte(group_, item.code,

@@ -21,6 +21,7 @@ class T_frmParaSet_M01P : public TNumberedKeyForm {
  protected:
   void FormShow() override;
   void WriteSettings() override;
+  std::optional<std::string> EncodedKey(std::uint16_t code) const override;
 
  private:
   void FormCreate();

@@ -41,7 +41,8 @@ class TextCorrection : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusOut) {
-      if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
+      // Only an edit the user changed: a value as read from the printer stays as it is.
+      if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && WasChangedByUser(edit)) {
         const std::string corrected = rule_(edit->text().toStdString());
         if (corrected != edit->text().toStdString()) edit->setText(QString::fromStdString(corrected));
       }
@@ -111,6 +112,7 @@ T_frmParaSet_M08::T_frmParaSet_M08(ModelContext context, NamedExchange exchange,
   buttons->addWidget(btnClose_);
   auto* form = new QVBoxLayout(this);
   form->addWidget(pagecA_);
+  form->addWidget(lblUnread_);
   form->addLayout(buttons);
   form->addWidget(StatusBar1_);
 
@@ -256,6 +258,7 @@ T_frmParaSet_M09::T_frmParaSet_M09(ModelContext context, NamedExchange exchange,
   buttons->addWidget(btnClose_);
   auto* form = new QVBoxLayout(this);
   form->addWidget(pagecA_);
+  form->addWidget(lblUnread_);
   form->addLayout(buttons);
 }
 

@@ -1,6 +1,7 @@
 #include "FormParaSet_M14.h"
 
 #include <QCheckBox>
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <tuple>
 
 #include "BlockField.h"
 #include "DebugLog.h"
@@ -141,6 +144,11 @@ TNumberedKeyForm::TNumberedKeyForm(const char* objectName, ModelContext context,
   btnClose_->setObjectName("btnClose");
   connect(btnSet_, &QPushButton::clicked, this, &TNumberedKeyForm::btnSetClick);
   connect(btnClose_, &QPushButton::clicked, this, &TNumberedKeyForm::btnCloseClick);
+  lblUnread_ = new QLabel(this);
+  lblUnread_->setObjectName("lblUnread");
+  lblUnread_->setWordWrap(true);
+  lblUnread_->setStyleSheet("color: #a00000");
+  lblUnread_->hide();
 }
 
 TNumberedKeyForm::~TNumberedKeyForm() = default;
@@ -163,6 +171,13 @@ QComboBox* TNumberedKeyForm::NewCombo(QWidget* parent, const char* objectName,
                                       const std::vector<std::string>& items) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(objectName);
+  // As wide as the longest item ("Label paper (gap)"), also after the list is refilled or
+  // translated: the layout may not squeeze it below that.
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  auto fit = [combo] { combo->setMinimumWidth(combo->sizeHint().width()); };
+  QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo, fit);
+  QObject::connect(combo->model(), &QAbstractItemModel::rowsRemoved, combo, fit);
+  QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo, fit);
   for (const std::string& item : items) combo->addItem(Q(item));
   return combo;
 }
@@ -240,6 +255,57 @@ void TNumberedKeyForm::FitNote(QLineEdit* note) {
   note->setCursorPosition(0);
 }
 
+void TNumberedKeyForm::NoteKeyRead(std::uint16_t code, std::optional<std::string> stored,
+                                   std::string label) {
+  if (!keysRead_.count(code)) readOrder_.push_back(code);
+  KeyRead& key = keysRead_[code];
+  key.stored = std::move(stored);
+  key.label = Bare(std::move(label));
+}
+
+void TNumberedKeyForm::FinishReading() {
+  unreadCodes_.clear();
+  std::string names;
+  for (std::uint16_t code : readOrder_) {
+    KeyRead& key = keysRead_[code];
+    key.shown = EncodedKey(code);
+    key.writesBack = key.stored && key.shown && *key.shown == *key.stored;
+    if (key.writesBack) continue;
+    unreadCodes_.push_back(code);
+    names += (names.empty() ? "" : ", ") + key.label;
+  }
+  lblUnread_->setText(Q(FillPlaceholders(ParaText("FormParaSet_lblUnread"), {names})));
+  lblUnread_->setVisible(!unreadCodes_.empty());
+}
+
+bool TNumberedKeyForm::KeyChanged(std::uint16_t code) const {
+  const auto key = keysRead_.find(code);
+  if (key == keysRead_.end()) return false;
+  return EncodedKey(code) != key->second.shown;
+}
+
+bool TNumberedKeyForm::ShouldWrite(std::uint16_t code) const {
+  const auto key = keysRead_.find(code);
+  if (key == keysRead_.end() || !EncodedKey(code)) return false;  // never read: never written
+  return KeyChanged(code) || key->second.writesBack;
+}
+
+std::string TNumberedKeyForm::WordValue(int value, bool twosComplement) {
+  const int high = twosComplement ? (value >> 8) : value / 256;
+  return std::string{static_cast<char>(value & 0xFF), static_cast<char>(high & 0xFF)};
+}
+
+std::string TNumberedKeyForm::Bare(std::string label) {
+  label = S(Q(label).trimmed());
+  for (const char* colon : {":", "\xEF\xBC\x9A"}) {  // ":" and the full-width colon
+    const std::string mark(colon);
+    if (label.size() >= mark.size() && label.compare(label.size() - mark.size(), mark.size(), mark) == 0) {
+      label.erase(label.size() - mark.size());
+    }
+  }
+  return label;
+}
+
 void TNumberedKeyForm::FinishSize() {
   ApplyLanguageFont(this);
   if (!context_.debugMode) adjustSize();
@@ -307,11 +373,12 @@ void T_frmParaSet_M14::FormCreate() {
   auto* bt = new QGridLayout(gpbBT_);
   txtBTName_ = new QLineEdit(gpbBT_);
   txtBTName_->setObjectName("txtBTName");
-  txtBTName_->setMaxLength(10);
+  // Typing is held to 10 characters; a longer name the printer holds is shown whole.
+  InstallTypingLimit(txtBTName_, 10);
   InstallKeyFilter(txtBTName_, KeyFilter::BluetoothName);
   txtBTPWD_ = new QLineEdit(gpbBT_);
   txtBTPWD_->setObjectName("txtBTPWD");
-  txtBTPWD_->setMaxLength(4);
+  InstallTypingLimit(txtBTPWD_, 4);
   InstallKeyFilter(txtBTPWD_, KeyFilter::BluetoothPin);
   chkSimplePairing_ = new QCheckBox(gpbBT_);
   chkSimplePairing_->setObjectName("chkSimplePairing");
@@ -335,7 +402,7 @@ void T_frmParaSet_M14::FormCreate() {
   cmbPrintSpeed_ = NewCombo(tabsUserPara_, "cmbPrintSpeed", M14SpeedItems(SpeedRange{}));
   txtPrintToStop_ = new QLineEdit(tabsUserPara_);
   txtPrintToStop_->setObjectName("txtPrintToStop");
-  txtPrintToStop_->setMaxLength(3);
+  InstallTypingLimit(txtPrintToStop_, 3);
   txtPrintToStop_->setMaximumWidth(60);
   InstallKeyFilter(txtPrintToStop_, KeyFilter::SignedNumber);
   InstallExitCorrection(txtPrintToStop_, kRangeTen);
@@ -360,6 +427,7 @@ void T_frmParaSet_M14::FormCreate() {
   buttons->addWidget(btnClose_);
   auto* form = new QVBoxLayout(this);
   form->addWidget(PageControl1_);
+  form->addWidget(lblUnread_);
   form->addLayout(buttons);
 }
 
@@ -462,15 +530,18 @@ void T_frmParaSet_M14::ApplySpeedRange() {
 
 bool T_frmParaSet_M14::ReadBluetooth() {
   const std::optional<std::string> name = x_.GetText(group_, key::kBluetoothName, 12);
+  NoteKeyRead(key::kBluetoothName, name, ParaText("_BTName"));
   if (!name) return false;
-  // Typing is held to 10 characters; a longer name the printer holds is shown whole, so a Set
-  // that leaves the name alone writes it back unchanged.
-  txtBTName_->setMaxLength(std::max(10, static_cast<int>(name->size())));
-  txtBTName_->setText(Q(*name));
+  // A single-byte name shows as those characters (so the Set writes the same bytes back).
+  txtBTName_->setText(QString::fromLatin1(name->data(), static_cast<int>(name->size())));
   const std::optional<std::string> pin = x_.GetText(group_, key::kBluetoothPin, 6);
+  NoteKeyRead(key::kBluetoothPin, pin, ParaText("_BTPWD"));
   if (!pin) return false;
-  txtBTPWD_->setText(Q(*pin));
+  txtBTPWD_->setText(QString::fromLatin1(pin->data(), static_cast<int>(pin->size())));
   const std::optional<std::uint8_t> pairing = x_.GetByte(group_, key::kSimplePairing);
+  NoteKeyRead(key::kSimplePairing,
+              pairing ? std::optional<std::string>(ByteValue(*pairing)) : std::nullopt,
+              ParaText("FormParaSet_M17_chkSimplePairing"));
   if (!pairing) return false;
   chkSimplePairing_->setChecked(*pairing == 0);
   return true;
@@ -484,17 +555,28 @@ void T_frmParaSet_M14::ReadParam() {
   DrainToLog();
   auto fail = [this] {
     if (x_.Close) x_.Close();
+    FinishReading();  // names the key that failed
     ErrorBox(ParaText("_Err_ReadData"));
     btnSet_->setEnabled(false);
+  };
+  auto byteRead = [](const std::optional<std::uint8_t>& v) {
+    return v ? std::optional<std::string>(ByteValue(*v)) : std::nullopt;
+  };
+  auto wordRead = [](const std::optional<std::uint16_t>& v) {
+    return v ? std::optional<std::string>(WordBytes(*v)) : std::nullopt;
   };
   if (bluetooth_ && !ReadBluetooth()) return fail();
 
   const std::optional<std::uint8_t> detect = x_.GetByte(group_, key::kPaperType);
+  NoteKeyRead(key::kPaperType, byteRead(detect), ParaText("FormParaSet_M13_lblDetectMode"));
   if (!detect) return fail();
   if (const std::optional<int> item = M14DetectItemFromKey(*detect)) cmbDetectMode_->setCurrentIndex(*item);
 
-  for (auto [code, combo] : {std::pair{key::kDensity, cmbDensity_}, std::pair{key::kPrintSpeed, cmbPrintSpeed_}}) {
+  for (auto [code, combo, label] :
+       {std::tuple{key::kDensity, cmbDensity_, "FormParaSet_M01_lblDensity"},
+        std::tuple{key::kPrintSpeed, cmbPrintSpeed_, "FormParaSet_M02_lblPrintSpeed"}}) {
     const std::optional<std::uint8_t> value = x_.GetByte(group_, code);
+    NoteKeyRead(code, byteRead(value), ParaText(label));
     if (!value) return fail();
     // The item showing the value exactly; none leaves the selection as it is.
     const int index = combo->findText(QString::number(*value), Qt::MatchExactly);
@@ -502,13 +584,15 @@ void T_frmParaSet_M14::ReadParam() {
   }
 
   const std::optional<std::uint16_t> stop = x_.GetWord(group_, key::kStopPosition);
+  NoteKeyRead(key::kStopPosition, wordRead(stop), ParaText("FormParaSet_M01_lblPrintToStop"));
   if (!stop) return fail();
   txtPrintToStop_->setText(QString::number(M14StopMillimetres(*stop)));
 
   if (releaseCapable_) {
     const std::string label = ParaText("Lang_All_00210024_11");
+    std::optional<std::uint8_t> release;
     try {
-      const std::optional<std::uint8_t> release = x_.GetByte(group_, key::kReleasePaper);
+      release = x_.GetByte(group_, key::kReleasePaper);
       if (!release) {
         OptionalValueBox("Lang_All_00010011_11", label);
       } else {
@@ -517,10 +601,12 @@ void T_frmParaSet_M14::ReadParam() {
     } catch (const std::exception& error) {
       OptionalValueBox("Lang_All_00010011_11", label, error.what());
     }
+    NoteKeyRead(key::kReleasePaper, byteRead(release), label);
   }
 
   if (codePageSettable_) {
     const std::optional<std::uint16_t> number = x_.GetWord(group_, key::kCodePage);
+    NoteKeyRead(key::kCodePage, wordRead(number), ParaText("Lang_All_00210218_11"));
     if (!number) return fail();
     if (const std::optional<std::string> shown = ValueOfName(codePages_, std::to_string(*number))) {
       const int index = cmbCodepage_->findText(Q(*shown), Qt::MatchExactly);
@@ -528,12 +614,63 @@ void T_frmParaSet_M14::ReadParam() {
     }
   }
   if (x_.Close) x_.Close();
+  FinishReading();
+}
+
+std::optional<std::string> T_frmParaSet_M14::EncodedKey(std::uint16_t code) const {
+  auto number = [](const QComboBox* combo) -> std::optional<std::string> {
+    const std::optional<long long> value = WholeNumber(S(combo->currentText()));
+    if (!value) return std::nullopt;
+    return ByteValue(static_cast<int>(*value));
+  };
+  switch (code) {
+    case key::kBluetoothName:
+      if (!bluetooth_) return std::nullopt;
+      return SingleByteText(S(txtBTName_->text().trimmed())).substr(0, 12);
+    case key::kBluetoothPin:
+      if (!bluetooth_) return std::nullopt;
+      return S(txtBTPWD_->text().trimmed()).substr(0, 4);
+    case key::kSimplePairing:
+      if (!bluetooth_) return std::nullopt;
+      return ByteValue(chkSimplePairing_->isChecked() ? 0 : 1);
+    case key::kPaperType:
+      return ByteValue(M14DetectKeyFromItem(cmbDetectMode_->currentIndex()));
+    case key::kDensity: return number(cmbDensity_);
+    case key::kPrintSpeed: return number(cmbPrintSpeed_);
+    case key::kStopPosition: {
+      const int millimetres = static_cast<int>(WholeNumber(S(txtPrintToStop_->text())).value_or(0));
+      return WordValue(M14StopDots(millimetres), true);
+    }
+    case key::kReleasePaper: {
+      if (!releaseCapable_) return std::nullopt;
+      const std::optional<int> selected = SelectedReleasePaper();
+      if (!selected) return std::nullopt;
+      return ByteValue(*selected);
+    }
+    case key::kCodePage: {
+      if (!codePageSettable_) return std::nullopt;
+      const std::optional<std::string> name = NameOfValue(codePages_, S(cmbCodepage_->currentText()));
+      if (!name) return std::nullopt;
+      return WordValue(static_cast<int>(WholeNumber(*name).value_or(0)), false);
+    }
+    default: return std::nullopt;
+  }
 }
 
 void T_frmParaSet_M14::WriteSettings() {
+  CorrectEditNow(txtPrintToStop_);  // only when the user changed it
+  // The PIN rule is for a PIN the user typed; one the printer reported goes back as it was.
   const std::string pin = S(txtBTPWD_->text().trimmed());
-  if (bluetooth_ && pin.size() != 4) {
+  if (bluetooth_ && KeyChanged(key::kBluetoothPin) && pin.size() != 4) {
     ErrorBox(ParaText("_Err_BTPWD_Len"));
+    return;
+  }
+  const std::uint16_t planned[] = {key::kBluetoothName, key::kBluetoothPin, key::kSimplePairing,
+                                   key::kPaperType,     key::kDensity,      key::kPrintSpeed,
+                                   key::kStopPosition,  key::kReleasePaper, key::kCodePage};
+  if (std::none_of(std::begin(planned), std::end(planned),
+                   [this](std::uint16_t code) { return ShouldWrite(code); })) {
+    accept();  // nothing to write: no restart either
     return;
   }
   if (!x_.OpenCurrent()) {
@@ -541,33 +678,32 @@ void T_frmParaSet_M14::WriteSettings() {
     return;
   }
   DrainToLog();
-  if (bluetooth_) {
-    x_.SetText(kFixedKeyGroup, key::kBluetoothName, SingleByteText(S(txtBTName_->text().trimmed())), 12);
-    x_.SetText(kFixedKeyGroup, key::kBluetoothPin, pin, 4);
-    x_.SetByte(kFixedKeyGroup, key::kSimplePairing, chkSimplePairing_->isChecked() ? 0 : 1);
+  auto byteOf = [this](std::uint16_t code) {
+    return static_cast<std::uint8_t>(EncodedKey(code).value_or(std::string(1, '\0'))[0]);
+  };
+  if (ShouldWrite(key::kBluetoothName)) {
+    x_.SetText(kFixedKeyGroup, key::kBluetoothName, *EncodedKey(key::kBluetoothName), 12);
   }
-  x_.SetByte(kFixedKeyGroup, key::kPaperType,
-             static_cast<std::uint8_t>(M14DetectKeyFromItem(cmbDetectMode_->currentIndex())));
-  x_.SetByte(kFixedKeyGroup, key::kDensity,
-             static_cast<std::uint8_t>(WholeNumber(S(cmbDensity_->currentText())).value_or(0)));
-  x_.SetByte(kFixedKeyGroup, key::kPrintSpeed,
-             static_cast<std::uint8_t>(WholeNumber(S(cmbPrintSpeed_->currentText())).value_or(0)));
-  CorrectEditNow(txtPrintToStop_);
-  const int millimetres = static_cast<int>(WholeNumber(S(txtPrintToStop_->text())).value_or(0));
-  x_.SetWord(kFixedKeyGroup, key::kStopPosition, M14StopDots(millimetres), true);
+  if (ShouldWrite(key::kBluetoothPin)) x_.SetText(kFixedKeyGroup, key::kBluetoothPin, pin, 4);
+  for (std::uint16_t code : {key::kSimplePairing, key::kPaperType, key::kDensity, key::kPrintSpeed}) {
+    if (ShouldWrite(code)) x_.SetByte(kFixedKeyGroup, code, byteOf(code));
+  }
+  if (ShouldWrite(key::kStopPosition)) {
+    const int millimetres = static_cast<int>(WholeNumber(S(txtPrintToStop_->text())).value_or(0));
+    x_.SetWord(kFixedKeyGroup, key::kStopPosition, M14StopDots(millimetres), true);
+  }
 
-  if (releaseCapable_) {
+  if (ShouldWrite(key::kReleasePaper)) {
     const std::string label = ParaText("Lang_All_00210024_11");
     try {
-      const std::optional<int> number = SelectedReleasePaper();
-      if (!number || x_.SetByte(group_, key::kReleasePaper, static_cast<std::uint8_t>(*number)) != 0) {
+      if (x_.SetByte(group_, key::kReleasePaper, byteOf(key::kReleasePaper)) != 0) {
         OptionalValueBox("Lang_All_00010013_11", label);
       }
     } catch (const std::exception& error) {
       OptionalValueBox("Lang_All_00010013_11", label, error.what());
     }
   }
-  if (codePageSettable_) {
+  if (ShouldWrite(key::kCodePage)) {
     if (const std::optional<std::string> number = NameOfValue(codePages_, S(cmbCodepage_->currentText()))) {
       x_.SetWord(group_, key::kCodePage, static_cast<int>(WholeNumber(*number).value_or(0)), false);
     }

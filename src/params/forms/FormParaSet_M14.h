@@ -5,11 +5,18 @@
 //
 // The forms talk to the printer through a NumberedKeyExchange, which defaults to the device
 // layer; a test can give its own.
+//
+// A key the user did not touch is written back exactly as the printer reported it, or not at
+// all: a key that could not be read, or whose value the form cannot show exactly (a number off
+// its list, a stop position that is no whole number of millimetres …), is left out of the Set
+// unless the user changes it, and lblUnread names those keys. A Set that writes nothing sends no
+// restart either.
 #pragma once
 
 #include "ParaFormDialog.h"
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +75,9 @@ class TNumberedKeyForm : public TParaFormDialog {
   void btnCloseClick();
   const ModelContext& Context() const { return context_; }
   bool ReleasePaperCapability() const { return releaseCapable_; }
+  // The keys that could not be read or shown exactly, in reading order (their labels name them
+  // in lblUnread).
+  const std::vector<std::uint16_t>& UnreadKeyCodes() const { return unreadCodes_; }
 
  protected:
   TNumberedKeyForm(const char* objectName, ModelContext context, NumberedKeyExchange exchange,
@@ -101,6 +111,36 @@ class TNumberedKeyForm : public TParaFormDialog {
   // The language font, then the form sized to its contents, except in debug mode.
   void FinishSize();
 
+  // Reading: each key with the bytes the printer reported (nullopt: it could not be read) and
+  // the label that names it; then FinishReading once every key was read.
+  void NoteKeyRead(std::uint16_t code, std::optional<std::string> stored, std::string label);
+  void FinishReading();
+  // The value bytes the form would write for the key now (a word as its two bytes, a text
+  // without its zero padding); nullopt when it writes none.
+  virtual std::optional<std::string> EncodedKey(std::uint16_t code) const = 0;
+  // The key's value differs from what the form showed right after reading.
+  bool KeyChanged(std::uint16_t code) const;
+  // Set writes the key: the user changed it, or writing it gives the printer back exactly what
+  // it reported.
+  bool ShouldWrite(std::uint16_t code) const;
+  static std::string ByteValue(int value) { return std::string(1, static_cast<char>(value & 0xFF)); }
+  // The bytes of SetKeyWordSigned (twosComplement) or SetKeyWord.
+  static std::string WordValue(int value, bool twosComplement);
+  static std::string WordBytes(std::uint16_t word) { return WordValue(word, true); }
+  // A label text without its trailing colon.
+  static std::string Bare(std::string label);
+
+  struct KeyRead {
+    std::optional<std::string> stored;
+    std::string label;
+    std::optional<std::string> shown;  // EncodedKey right after reading
+    bool writesBack = false;
+  };
+  std::map<std::uint16_t, KeyRead> keysRead_;
+  std::vector<std::uint16_t> readOrder_;
+  std::vector<std::uint16_t> unreadCodes_;
+  QLabel* lblUnread_ = nullptr;
+
   ModelContext context_;
   NumberedKeyExchange x_;
   std::uint8_t group_ = 1;  // SetkeyGroupByte
@@ -131,6 +171,7 @@ class T_frmParaSet_M14 : public TNumberedKeyForm {
  protected:
   void FormShow() override;
   void WriteSettings() override;
+  std::optional<std::string> EncodedKey(std::uint16_t code) const override;
 
  private:
   void FormCreate();

@@ -1,5 +1,6 @@
 #include "NamedParaForm.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BlockField.h"
 #include "BlockFormRules.h"
@@ -69,15 +71,23 @@ void Show(QComboBox* combo, const ComboItems& items) {
 QComboBox* NewCombo(QWidget* parent, const char* name, const std::vector<std::string>& items = {}) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(name);
+  // As wide as the longest item ("Label paper (gap)"), also after the list is refilled or
+  // translated: the layout may not squeeze it below that.
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  auto fit = [combo] { combo->setMinimumWidth(combo->sizeHint().width()); };
+  QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo, fit);
+  QObject::connect(combo->model(), &QAbstractItemModel::rowsRemoved, combo, fit);
+  QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo, fit);
   for (const std::string& item : items) combo->addItem(Q(item));
   if (!items.empty()) combo->setCurrentIndex(0);
   return combo;
 }
 
-QLineEdit* NewEdit(QWidget* parent, const QString& name, int maxChars) {
+// maxChars bounds typing only: a longer value the printer holds is shown and written back whole.
+QLineEdit* NewEdit(QWidget* parent, const QString& name, int maxChars = 0) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(name);
-  edit->setMaxLength(maxChars);
+  if (maxChars > 0) InstallTypingLimit(edit, maxChars);
   return edit;
 }
 
@@ -159,6 +169,10 @@ void TNamedParaForm::BuildControls() {
   connect(btnClose_, &QPushButton::clicked, this, &TNamedParaForm::btnCloseClick);
   pagecA_ = new QTabWidget(this);
   pagecA_->setObjectName("pagecA");
+  lblUnread_ = NewLabel(this, "lblUnread");
+  lblUnread_->setWordWrap(true);
+  lblUnread_->setStyleSheet("color: #a00000");
+  lblUnread_->hide();
 
   // Every group is created here; the derived forms put them on their pages.
   BuildParameterGroups(this);
@@ -302,9 +316,9 @@ QWidget* TNamedParaForm::BuildBluetoothGroup(QWidget* parent) {
 QWidget* TNamedParaForm::BuildReleasePaperRow(QWidget* parent) {
   lblReleasePaper_ = NewLabel(parent, "lblReleasePaper");
   cmbReleasePaper_ = NewCombo(parent, "cmbReleasePaper");
-  txtReleasePaperTip_ = NewEdit(parent, "txtReleasePaperTip", 32767);
+  txtReleasePaperTip_ = NewEdit(parent, "txtReleasePaperTip");
   MakeReadOnly(txtReleasePaperTip_);
-  txtSupport_ReleasePaper_ = NewEdit(parent, "txtSupport_ReleasePaper", 32767);
+  txtSupport_ReleasePaper_ = NewEdit(parent, "txtSupport_ReleasePaper");
   MakeReadOnly(txtSupport_ReleasePaper_);
   return cmbReleasePaper_;
 }
@@ -416,18 +430,73 @@ bool TNamedParaForm::Takes(std::string_view name) const {
 bool TNamedParaForm::ReadParameters() {
   if (!exchange_.Open || !exchange_.Open()) return false;
   pplReads_ = 0;
+  replies_.clear();
+  bool anyAnswer = false;
   for (std::string_view entry : NamedReadOrder(form_)) {
     if (!Takes(entry)) continue;
     const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
     BeforeReading(entry);
     const std::string reply = exchange_.Get ? exchange_.Get(name) : std::string();
+    anyAnswer |= !reply.empty();
+    replies_[std::string(entry)] = reply;  // the second "ppl" read is the protocol's
     ApplyReply(entry, reply);
   }
   if (exchange_.Close) exchange_.Close();
-  readOk_ = true;
   // Without a Bluetooth address nothing of the Bluetooth group is read or written.
   gpbBTSet_->setEnabled(BluetoothValuesRead());
+  NoteWhatWasRead();
+  ShowUnread();
+  if (!anyAnswer) {
+    // A printer that accepts the connection but answers nothing: there is nothing to write back.
+    ErrorBox(ParaText("_Err_ReadData"));
+    return false;
+  }
+  readOk_ = true;
   return true;
+}
+
+std::optional<std::string> TNamedParaForm::WireValue(std::string_view entry) const {
+  std::string value;
+  if (!ValueOf(entry, &value)) return std::nullopt;
+  return entry == "bt_name" ? value : AsciiLower(value);
+}
+
+void TNamedParaForm::NoteWhatWasRead() {
+  readValues_.clear();
+  writesBack_.clear();
+  unread_.clear();
+  for (std::string_view entry : NamedWriteOrder(form_)) {
+    const auto read = replies_.find(entry);
+    if (read == replies_.end()) continue;  // not read for this model
+    const std::string& reply = read->second;
+    const std::optional<std::string> value = WireValue(entry);
+    // What writing the shown value gives back: the name the printer announces with its
+    // address' end is shown and written without it.
+    const std::string expected = entry == "bt_name" ? ShownBluetoothName(reply) : reply;
+    const bool back = !reply.empty() && value && *value == expected;
+    readValues_[std::string(entry)] = value;
+    writesBack_[std::string(entry)] = back;
+    bool shown = back;
+    if (AddressEdits(entry) != nullptr) {
+      // An address is shown when the reply filled the edits; it is written with a dot after
+      // each octet, so one the printer holds without that form is shown but not written back.
+      shown = SplitAddressReply(reply).has_value();
+    }
+    if (!shown) unread_.push_back(entry == kCoverVariable ? coverName_ : std::string(entry));
+  }
+}
+
+void TNamedParaForm::ShowUnread() {
+  std::string names;
+  for (const std::string& name : unread_) {
+    const std::string_view entry = name == coverName_ ? kCoverVariable : std::string_view(name);
+    std::string label = ParaText(NamedStatusLabelKey(entry));
+    if (label.empty()) label = name;
+    if (!names.empty()) names += ", ";
+    names += label;
+  }
+  lblUnread_->setText(Q(NamedStatusText(ParaText("FormParaSet_lblUnread"), names)));
+  lblUnread_->setVisible(!unread_.empty());
 }
 
 RadioGroup* TNamedParaForm::RadioFor(std::string_view name) const {
@@ -562,6 +631,7 @@ bool TNamedParaForm::ValueOf(std::string_view name, std::string* value) const {
 }
 
 void TNamedParaForm::CorrectEdits() {
+  // Only the edits the user changed: a value nobody touched goes back as the printer holds it.
   for (auto* edits : {&txtIP_, &txtSubnet_, &txtGateway_}) {
     for (QLineEdit* edit : *edits) {
       // A blank octet stays blank: that address is then not written.
@@ -569,30 +639,53 @@ void TNamedParaForm::CorrectEdits() {
     }
   }
   // The tear-off within its range; a text that is no number (a lone "-") is written as "0".
+  if (!WasChangedByUser(txtTearOff_)) return;
   const std::string tear = S(txtTearOff_->text());
   const std::string corrected = CorrectOnExit(tear, tearOffRange_);
   if (corrected != tear) txtTearOff_->setText(Q(corrected));
 }
 
-void TNamedParaForm::WriteParameters() {
+bool TNamedParaForm::ChangedSinceReading(std::string_view entry) const {
+  const auto read = readValues_.find(entry);
+  const std::optional<std::string> before =
+      read == readValues_.end() ? std::nullopt : read->second;
+  return WireValue(entry) != before;
+}
+
+std::vector<TNamedParaForm::PlannedWrite> TNamedParaForm::PlanWrites() const {
+  std::vector<PlannedWrite> writes;
   for (std::string_view entry : NamedWriteOrder(form_)) {
     if (!Takes(entry)) continue;
     std::string value;
     if (!ValueOf(entry, &value)) continue;
+    if (!ChangedSinceReading(entry)) {
+      // Untouched: written only when that gives the printer back exactly what it reported.
+      const auto back = writesBack_.find(entry);
+      if (back == writesBack_.end() || !back->second) continue;
+    }
     const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
-    exchange_.Set(name, value, entry != "bt_name");
+    writes.push_back({name, value, entry != "bt_name"});
   }
+  return writes;
 }
 
 void TNamedParaForm::btnSetClick() {
   if (!readOk_) return;  // nothing was read: unread values are never written
-  if (Takes("bt_pwd") && !BluetoothPinLengthValid(S(txtBTPWD_->text()))) {
+  CorrectEdits();
+  const std::vector<PlannedWrite> writes = PlanWrites();
+  const bool pinWritten = std::any_of(writes.begin(), writes.end(),
+                                      [](const PlannedWrite& w) { return w.name == "bt_pwd"; });
+  // The PIN rule is for a PIN the user typed; one the printer reported goes back as it was.
+  if (pinWritten && ChangedSinceReading("bt_pwd") &&
+      !BluetoothPinLengthValid(S(txtBTPWD_->text()))) {
     ErrorBox(ParaText("_Err_BTPWD_Len"));
     return;
   }
-  CorrectEdits();
-  if (exchange_.Open && exchange_.Open()) {
-    if (exchange_.Set) WriteParameters();
+  // Nothing to write: no restart either.
+  if (!writes.empty() && exchange_.Open && exchange_.Open()) {
+    if (exchange_.Set) {
+      for (const PlannedWrite& write : writes) exchange_.Set(write.name, write.value, write.lower);
+    }
     if (exchange_.Close) exchange_.Close();
     if (exchange_.Do) exchange_.Do("reset_printer");
   }

@@ -3,13 +3,19 @@
 // (command language, paper type, address mode, release paper) and the Set that writes each
 // parameter with setval and restarts the printer with do "reset_printer".
 //
-// Values the printer did not report are never written: a form whose port could not be opened
-// for reading has Set disabled, and a Set without a read does nothing.
+// Values the printer did not report are never written: a form whose port could not be opened,
+// or whose printer answered nothing, has Set disabled, and a Set without a read does nothing. A
+// single value that could not be read, or that the form cannot show exactly (a heat value not in
+// the list, an unknown code page, a density outside the range …), is left out of the Set unless
+// the user changes it, and the form names those values in lblUnread. A value the user did not
+// touch is written back exactly as the printer reported it, or not at all.
 #pragma once
 
 #include "ParaFormDialog.h"
 #include <array>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +52,12 @@ class TNamedParaForm : public TParaFormDialog {
  public:
   ~TNamedParaForm() override;
 
-  // True once the parameters were read from an open port (Set is possible).
+  // True once the parameters were read from an open port and the printer answered at least one
+  // of them (Set is possible).
   bool ValuesWereRead() const { return readOk_; }
+  // The parameters (printer names, in reading order) that could not be read or shown exactly;
+  // an untouched one is not written.
+  const std::vector<std::string>& UnreadParameters() const { return unread_; }
   NamedForm Kind() const { return form_; }
   // The cover-positioning variable chosen from the version reply.
   const std::string& CoverVariable() const { return coverName_; }
@@ -64,7 +74,8 @@ class TNamedParaForm : public TParaFormDialog {
   TNamedParaForm(NamedForm form, ModelContext context, NamedExchange exchange, QWidget* parent);
 
   // Opens the port and reads every parameter of the form in order; false when the port could
-  // not be opened (its error box was shown; nothing was filled).
+  // not be opened (its error box was shown; nothing was filled) or when the printer answered
+  // none of them ("_Err_ReadData" box).
   bool ReadParameters();
   // Called before each parameter is read (the M08 status bar).
   virtual void BeforeReading(std::string_view name) { (void)name; }
@@ -97,6 +108,12 @@ class TNamedParaForm : public TParaFormDialog {
   std::string readCodePage_;   // the reply of the code page read
   WholeRange tearOffRange_{-120, 120};
   int pplReads_ = 0;
+  // Per parameter (entry of the orders): the reply, the value Set would write right after
+  // reading (nullopt: none), and whether writing that value gives the printer back its reply.
+  std::map<std::string, std::string, std::less<>> replies_;
+  std::map<std::string, std::optional<std::string>, std::less<>> readValues_;
+  std::map<std::string, bool, std::less<>> writesBack_;
+  std::vector<std::string> unread_;
   std::vector<std::string> releaseList_;
   int releaseReadIndex_ = -1;
 
@@ -135,6 +152,7 @@ class TNamedParaForm : public TParaFormDialog {
   QLabel* lblReleasePaper_ = nullptr;
   QLineEdit* txtReleasePaperTip_ = nullptr;
   QLineEdit* txtSupport_ReleasePaper_ = nullptr;
+  QLabel* lblUnread_ = nullptr;  // names the values that could not be read
   QPushButton* btnSet_ = nullptr;
   QPushButton* btnClose_ = nullptr;
 
@@ -148,8 +166,22 @@ class TNamedParaForm : public TParaFormDialog {
   void ApplyReply(std::string_view name, const std::string& reply);
   // The value written for the parameter; false when it is not written.
   bool ValueOf(std::string_view name, std::string* value) const;
+  // The value as it goes on the wire (lowercased except "bt_name"); nullopt when not written.
+  std::optional<std::string> WireValue(std::string_view entry) const;
+  // After reading: what each parameter would write, which of them give back what was read, and
+  // the label that names the rest.
+  void NoteWhatWasRead();
+  void ShowUnread();
   void CorrectEdits();
-  void WriteParameters();
+  struct PlannedWrite {
+    std::string name;
+    std::string value;
+    bool lower;
+  };
+  // The setval commands of a Set, in order: every parameter the user changed, and every other
+  // one that gives the printer back exactly what it reported.
+  std::vector<PlannedWrite> PlanWrites() const;
+  bool ChangedSinceReading(std::string_view entry) const;
   void SetDensityRange(int maximum, int selected);
   void ShowCodePages(CodePageListKind kind);
   // The radio group of a two-choice parameter; the combo of a parameter shown and written by its
