@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cctype>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ ModelListSource ShippedLists() {
 }
 
 // The firmware test as the printer of the profile answers it (three version bytes).
-bool FirmwareAtLeast(const emu::ModelProfile& profile, std::string_view required) {
+bool ProfileFirmwareAtLeast(const emu::ModelProfile& profile, std::string_view required) {
   int have[3] = {0, 0, 0};
   for (std::size_t i = 0; i < 3 && i < profile.versionBytes.size(); ++i) {
     have[i] = static_cast<unsigned char>(profile.versionBytes[i]);
@@ -95,7 +96,7 @@ std::string ListedNameFor(const emu::ModelProfile& profile) {
   if (form.empty()) return profile.name;
   const ModelListSource lists = ShippedLists();
   ParameterFormQueries queries;
-  queries.FirmwareAtLeast = [&](std::string_view v) { return FirmwareAtLeast(profile, v); };
+  queries.FirmwareAtLeast = [&](std::string_view v) { return ProfileFirmwareAtLeast(profile, v); };
   auto opens = [&](const std::string& name) {
     SelectedPrinter printer;
     printer.DefName = printer.BasName = name;
@@ -327,11 +328,17 @@ TEST_F(UntouchedSetFixture, M01PositionAbove89IsShownWholeAndCorrectedOnlyWhenTy
   EXPECT_EQ(Edit("txtVOrigin")->text(), "255");
   UserTypes(Edit("txtVOrigin"), "95");
   EXPECT_EQ(Edit("txtVOrigin")->text(), "95");
-  UserTypes(Edit("txtPrintToStop"), "123");  // a third typed digit is refused
-  EXPECT_EQ(Edit("txtPrintToStop")->text(), "255");
+  QLineEdit* stop = Edit("txtPrintToStop");
+  UserTypes(stop, "");
+  for (const char* key : {"1", "2", "3"}) {  // a third typed digit is refused
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(stop, &press);
+  }
+  EXPECT_EQ(stop->text(), "12");
   SetButton()->click();
   ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   expected[14] = 89;  // the typed 95, held at 89
+  expected[8] = 12;
   for (std::size_t at = 0; at < 254; ++at) {
     EXPECT_EQ(StoredByte(at), static_cast<unsigned char>(expected[at])) << "byte " << at;
   }
@@ -371,16 +378,20 @@ TEST_F(UntouchedSetFixture, TheFormNamesTheFieldsItCannotShowExactly) {
   EXPECT_TRUE(label->isVisible());
   const std::string text = label->text().toStdString();
   EXPECT_EQ(text.rfind(LookupText("FormParaSet_Block_lblKeptAsRead"), 0), 0u) << text;
+  auto caption = [](const char* key) {
+    std::string text = LookupText(key);
+    if (text.size() >= 3 && text.compare(text.size() - 3, 3, "\xEF\xBC\x9A") == 0) {
+      text.resize(text.size() - 3);  // full-width colon
+    }
+    while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
+    return text;
+  };
   for (const char* key : {"FormParaSet_M07_lblBaudRate", "FormParaSet_M02_lblPrintSpeed",
                           "FormParaSet_M02_lblHeatAdj", "FormParaSet_M07_lblCodepage"}) {
-    std::string caption = LookupText(key);
-    while (!caption.empty() && (caption.back() == ':' || caption.back() == ' ')) caption.pop_back();
-    if (caption.size() >= 3 && caption.compare(caption.size() - 3, 3, "\xEF\xBC\x9A") == 0) {
-      caption.resize(caption.size() - 3);  // full-width colon
-    }
-    EXPECT_NE(text.find(caption), std::string::npos) << key << " in " << text;
+    EXPECT_NE(text.find(caption(key)), std::string::npos) << key << " in " << text;
   }
-  EXPECT_EQ(text.find(LookupText("FormParaSet_M07_lblLabelMinLength")), std::string::npos);
+  // A length below its range is shown as it is, so it is not named.
+  EXPECT_EQ(text.find(caption("FormParaSet_M07_lblLabelMinLength")), std::string::npos) << text;
 }
 
 // The M07 form asks for the command family through the TSPL library, whatever family the last
