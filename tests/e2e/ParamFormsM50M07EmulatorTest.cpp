@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {68, 0}, {69, 0}, {134, 0xC8}, {135, 0}, {58, 2}, {114, 255}},
                  {"cmbHeatAdj", "cmbPrintSpeed", "txtBTName", "cmbProtocolType"}},
         FormCase{"M05_Deruvuz", "M05_Deruvuz", "M05D", "M05", kNoChanges,
-                 {{"cmbDensity", "8"}, {"cmbHeatAdj", "0"}, {"cmbPrintSpeed", "2"}},
+                 {{"cmbDensity", "8"}, {"cmbHeatAdj", "0"}, {"cmbPrintSpeed", "4"}},
                  {{"cmbDensity", "15"}, {"cmbHeatAdj", "9"}, {"cmbPrintSpeed", "1"},
                   {"cmbDHCP", "0"}, {"gpbPrintType", "1"}, {"txtSubnet4", "300"}},
                  // density 15; heat −5 as FB FF; speed 3; DHCP on; ribbon; octet 300 → 255

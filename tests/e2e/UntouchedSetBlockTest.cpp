@@ -1,9 +1,9 @@
 // Set on a block parameter form that nobody touched writes back exactly what the printer holds.
 //
 // One case per block model of the emulator's profile table (a new profile is covered without a
-// change here): the printer is listed under a name the catalog gives the profile's form, the
-// main window's parameter button opens the form as the program does, and Set is pressed without
-// touching anything. The printer's block is filled with values the form cannot show exactly or
+// change here): the printer is listed under a name the catalog gives the profile's form, the form
+// is chosen as the parameter button chooses it (family detection, catalog lists, firmware) and
+// opened, and Set is pressed without touching anything. The printer's block is filled with values the form cannot show exactly or
 // hold within its ranges (indices beyond the lists, speeds and heat steps the lists lack, unknown
 // code pages, 255 in two-digit positions, lengths below their ranges, sixteen-character names);
 // the emulator's block after Set must be byte-identical. With the printer's own default block
@@ -12,9 +12,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <cctype>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +25,8 @@
 #include "IniFile.h"
 #include "ModelProfile.h"
 #include "Settings.h"
+#include "mdlDevBasePrt.h"
+#include "mdlReplies.h"
 #include "TextFile.h"
 
 namespace tarq {
@@ -89,9 +91,13 @@ bool ProfileFirmwareAtLeast(const emu::ModelProfile& profile, std::string_view r
 }
 
 // The name the printer is listed under: the profile's own name when the catalog opens its form
-// for it, else the first catalog name that does; the profile's name when its family is no block
-// form (the program then opens whatever the catalog says).
-std::string ListedNameFor(const emu::ModelProfile& profile) {
+// for it (with the profile's firmware), else the first catalog name that does. When none does
+// (the family is no block form, or the firmware chooses the other variant), the profile's name:
+// the program then opens whatever the catalog says, and *found is false.
+std::string ListedNameFor(const emu::ModelProfile& profile, bool* found = nullptr) {
+  bool ignored = false;
+  bool& ok = found != nullptr ? *found : ignored;
+  ok = false;
   const std::string form = BlockFormOf(profile);
   if (form.empty()) return profile.name;
   const ModelListSource lists = ShippedLists();
@@ -102,6 +108,7 @@ std::string ListedNameFor(const emu::ModelProfile& profile) {
     printer.DefName = printer.BasName = name;
     return ChooseParameterForm(printer, lists, queries).FormName == "T_frmParaSet_" + form;
   };
+  ok = true;
   if (opens(profile.name)) return profile.name;
   const IniDocument catalog =
       IniLoad(std::string(TARQ_SOURCE_DIR) + "/files/PrinterTypeList_Label.ini");
@@ -112,49 +119,56 @@ std::string ListedNameFor(const emu::ModelProfile& profile) {
       if (!name.empty() && name.find('(') == std::string::npos && opens(name)) return name;
     }
   }
+  ok = false;
   return profile.name;
 }
 
-// What the form opened by the parameter button showed, and whether it was a block form.
-struct ButtonRun {
-  std::string opened;
-  bool blockRead = false;
-  std::vector<std::string> notShownExactly;
-  bool keptAsReadShown = false;
-};
+// The block profiles whose form the catalog opens for some listed name.
+std::vector<std::string> ProfilesTheCatalogOpensTheFormOf() {
+  std::vector<std::string> names;
+  for (const std::string& name : BlockProfiles(true)) {
+    bool found = false;
+    ListedNameFor(Profile(name), &found);
+    if (found) names.push_back(name);
+  }
+  return names;
+}
 
 class UntouchedSetFixture : public BlockFormFixture {
  protected:
-  // Presses the parameter button; once the form has read the block, `act` runs on it (nothing
-  // else is touched) and Set is pressed.
-  ButtonRun SetThroughParameterButton(const std::function<void(TBlockParaForm*)>& act = {}) {
-    ButtonRun run;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr || !modal->isVisible()) return;
-      auto* form = qobject_cast<TBlockParaForm*>(modal);
-      if (form != nullptr && !form->BlockWasRead() && form->findChild<QPushButton*>("btnSet")->isEnabled()) {
-        return;  // still reading
-      }
-      poll.stop();
-      run.opened = modal->objectName().toStdString();
-      if (form == nullptr || !form->BlockWasRead()) {
-        modal->close();
-        return;
-      }
-      run.blockRead = true;
-      run.notShownExactly = form->NotShownExactly();
-      auto* label = form->findChild<QLabel*>("lblKeptAsRead");
-      run.keptAsReadShown = label != nullptr && label->isVisible();
-      if (act) act(form);
-      form->findChild<QPushButton*>("btnSet")->click();
-    });
-    poll.start();
-    Button("btnParameterSetting")->click();
-    poll.stop();
-    return run;
+  // The parameter button's steps after its USB pre-check: open the port, ask the command family
+  // (from TSPL), choose the form by the catalog lists and the printer's firmware. Returns the
+  // form's name without "T_frmParaSet_".
+  std::string ChooseFormAsTheProgramDoes() {
+    const int opened = OpenTspl(CurrentPortString());
+    EXPECT_TRUE(opened == 0 || opened == 5) << opened;
+    Module().ProtocolCode = 1;
+    Module().ProtocolCode = DetectProtocol(ReadProtocolListsFromCatalog());
+    SelectedPrinter printer;
+    printer.DefName = Module().PrinterDefName;
+    printer.BasName = Module().PrinterBasName;
+    printer.PortString = CurrentPortString();
+    ParameterFormQueries queries;
+    queries.FirmwareAtLeast = [](std::string_view v) { return FirmwareAtLeast(std::string(v)); };
+    const std::string chosen =
+        ChooseParameterForm(printer, ModelListSource::Program(), queries).FormName;
+    const std::string prefix = "T_frmParaSet_";
+    return chosen.rfind(prefix, 0) == 0 ? chosen.substr(prefix.size()) : chosen;
+  }
+
+  // Opens the chosen form; false (with a failure) when it is no block form.
+  bool OpenChosenForm(const std::string& form) {
+    if (BlockFormFactories().count(form) == 0) {
+      ADD_FAILURE() << "the program chose " << form << ", which is no block form";
+      return false;
+    }
+    Open(form, CurrentModelContext());
+    return true;
+  }
+
+  bool KeptAsReadShown() {
+    auto* label = form_->findChild<QLabel*>("lblKeptAsRead");
+    return label != nullptr && label->isVisible();
   }
 
   void ExpectStoredBlock(const Bytes& expected) {
@@ -201,21 +215,24 @@ class UntouchedSetPerProfile : public UntouchedSetFixture,
 
 TEST_P(UntouchedSetPerProfile, StressedBlockIsWrittenBackByteIdentical) {
   const emu::ModelProfile& profile = Profile(GetParam());
-  const std::string listed = ListedNameFor(profile);
+  bool found = false;
+  const std::string listed = ListedNameFor(profile, &found);
   StartOn(profile.name, listed);
   LoadBlock(StressedStoredBlock(profile.blockLayout));
   const Bytes before = StoredBlock();
 
-  const ButtonRun run = SetThroughParameterButton();
-  ASSERT_TRUE(run.blockRead) << "opened " << run.opened << " for " << listed;
-  if (!BlockFormOf(profile).empty()) EXPECT_EQ(run.opened, "T_frmParaSet_" + BlockFormOf(profile));
+  const std::string form = ChooseFormAsTheProgramDoes();
+  if (found) EXPECT_EQ(form, BlockFormOf(profile));
+  ASSERT_TRUE(OpenChosenForm(form)) << "listed as " << listed;
+  ASSERT_TRUE(form_->BlockWasRead());
+  // The stand-ins are named on the form.
+  EXPECT_FALSE(form_->NotShownExactly().empty());
+  EXPECT_TRUE(KeptAsReadShown());
+  SetButton()->click();
   ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   EXPECT_EQ(CountOf("block-write"), 1u);
   ExpectStoredBlock(before);
   ExpectSetSucceeded();
-  // The stand-ins were there to be named.
-  EXPECT_FALSE(run.notShownExactly.empty());
-  EXPECT_TRUE(run.keptAsReadShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockProfiles, UntouchedSetPerProfile,
@@ -227,24 +244,74 @@ INSTANTIATE_TEST_SUITE_P(BlockProfiles, UntouchedSetPerProfile,
 class DefaultBlockPerProfile : public UntouchedSetFixture,
                                public ::testing::WithParamInterface<std::string> {};
 
+// Fields whose value in the emulator's default block (one per layout) the profile's form cannot
+// offer: the M50 default density 8 is beyond the M05 form's "1" … "7".
+const std::map<std::string, std::vector<std::string>> kDefaultBlockStandIns = {
+    {"M05", {"cmbDensity"}},
+};
+
 TEST_P(DefaultBlockPerProfile, EveryFieldIsShownExactlyAndWrittenBackUnchanged) {
   const emu::ModelProfile& profile = Profile(GetParam());
   StartOn(profile.name, ListedNameFor(profile));
   const Bytes before = StoredBlock();
 
-  const ButtonRun run = SetThroughParameterButton();
-  ASSERT_TRUE(run.blockRead) << run.opened;
-  EXPECT_EQ(run.opened, "T_frmParaSet_" + BlockFormOf(profile));
-  EXPECT_EQ(run.notShownExactly, std::vector<std::string>{});
-  EXPECT_FALSE(run.keptAsReadShown);
+  const std::string form = ChooseFormAsTheProgramDoes();
+  EXPECT_EQ(form, BlockFormOf(profile));
+  ASSERT_TRUE(OpenChosenForm(form));
+  ASSERT_TRUE(form_->BlockWasRead());
+  const auto known = kDefaultBlockStandIns.find(profile.name);
+  EXPECT_EQ(form_->NotShownExactly(),
+            known != kDefaultBlockStandIns.end() ? known->second : std::vector<std::string>{});
+  EXPECT_EQ(KeptAsReadShown(), known != kDefaultBlockStandIns.end());
+  SetButton()->click();
   ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   ExpectStoredBlock(before);
   ExpectSetSucceeded();
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockProfiles, DefaultBlockPerProfile,
-                         ::testing::ValuesIn(BlockProfiles(true)),
+                         ::testing::ValuesIn(ProfilesTheCatalogOpensTheFormOf()),
                          [](const auto& info) { return CaseName(info.param); });
+
+// --- One case per block form, opened directly (also the variants no profile's firmware picks) ---
+
+class UntouchedSetPerForm : public UntouchedSetFixture,
+                            public ::testing::WithParamInterface<std::string> {};
+
+// The profile of the form's family, else the first of its layout.
+const emu::ModelProfile& ProfileForForm(const BlockFormSpec& form) {
+  for (const emu::ModelProfile& p : emu::AllProfiles()) {
+    if (p.style == emu::SettingsStyle::Block && p.formFamily == form.name) return p;
+  }
+  for (const emu::ModelProfile& p : emu::AllProfiles()) {
+    if (p.style == emu::SettingsStyle::Block && p.blockLayout == LayoutName(form.layout)) return p;
+  }
+  throw std::logic_error("no block profile for " + std::string(form.name));
+}
+
+TEST_P(UntouchedSetPerForm, StressedBlockIsWrittenBackByteIdentical) {
+  const BlockFormSpec& form = *FindBlockForm(GetParam());
+  const emu::ModelProfile& profile = ProfileForForm(form);
+  StartOn(profile.name, ListedNameFor(profile));
+  LoadBlock(StressedStoredBlock(std::string(LayoutName(form.layout))));
+  const Bytes before = StoredBlock();
+  Open(std::string(form.name), CurrentModelContext());
+  ASSERT_TRUE(form_->BlockWasRead());
+  EXPECT_FALSE(form_->NotShownExactly().empty());
+  SetButton()->click();
+  ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
+  ExpectStoredBlock(before);
+  ExpectSetSucceeded();
+}
+
+std::vector<std::string> BlockFormNames() {
+  std::vector<std::string> names;
+  for (const BlockFormSpec& form : BlockFormSpecs()) names.emplace_back(form.name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockForms, UntouchedSetPerForm, ::testing::ValuesIn(BlockFormNames()),
+                         [](const auto& info) { return info.param; });
 
 // --- Bluetooth models: names longer than the typing limit, shown and written back whole ---
 
