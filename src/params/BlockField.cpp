@@ -342,15 +342,10 @@ bool EncodeField(const BlockField& field, ParamBlockSpan block, const FieldValue
       block[at] = static_cast<std::uint8_t>(number.value_or(0));
       return true;
     }
-    case FieldEncoding::Text: {
-      std::string text(TrimBlanks(value.text));
-      std::size_t limit = field.size;
-      if (field.maxChars != 0) limit = std::min(limit, field.maxChars);
-      const std::u16string chars = Utf8ToUtf16(text);
-      if (chars.size() > limit) text = Utf16ToUtf8(chars.substr(0, limit));
-      EncodeBlockText(block, at, field.size, text);
+    case FieldEncoding::Text:
+      // Only the field's width bounds what is stored (EncodeBlockText stops there).
+      EncodeBlockText(block, at, field.size, value.text);
       return true;
-    }
     case FieldEncoding::PaperJudgeM02:
       if (value.index == -1) {  // nothing selected: 59 := 0, 58 keeps its value
         block[at] = 0;
@@ -397,6 +392,19 @@ bool EncodeField(const BlockField& field, ParamBlockSpan block, const FieldValue
     }
   }
   return false;
+}
+
+bool ShownExactly(const BlockField& field, ParamBlockView block,
+                  const std::vector<std::string>& items) {
+  if (KindOf(field) != ControlKind::Combo) return true;
+  ParamBlock copy;
+  std::copy(block.begin(), block.end(), copy.begin());
+  if (!EncodeField(field, copy, DecodeField(field, block, items), items)) return false;
+  // The field's own bytes; a judgement's derived paper type is not what the combo shows.
+  for (std::size_t i = field.offset; i < field.offset + field.size && i < kParamBlockSize; ++i) {
+    if (copy[i] != block[i]) return false;
+  }
+  return true;
 }
 
 std::string ShownText(const BlockField& field, const FieldValue& value,

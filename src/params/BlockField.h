@@ -116,9 +116,19 @@ FieldValue DecodeField(const BlockField& field, ParamBlockView block,
 // "no selection" is stored as 0), an index outside the items, or edit text that is not a number
 // (an empty number edit stores 0, as its exit correction makes it "0"). Numbers are held within
 // the field's range (or what its bytes can hold) before they are stored, so an address octet
-// typed as 300 stores 255; text is trimmed and cut to the field's width and maxChars.
+// typed as 300 stores 255; text is trimmed and cut only where the field's bytes end. maxChars
+// bounds typing, not storing: a longer name the printer holds is written back whole.
 bool EncodeField(const BlockField& field, ParamBlockSpan block, const FieldValue& value,
                  const std::vector<std::string>& items);
+
+// True when the control can show the stored value as it is: writing back what DecodeField chose
+// gives the field's bytes unchanged. False for a list field whose stored value is in no item
+// (an index beyond the list, a speed or heat the list does not offer, a code page number the
+// table or the list lacks, a command language the model's list does not name), where the control
+// shows a stand-in (item 0 or nothing). Edits, radio groups and check boxes always count as
+// shown: their text or on/off state is the stored value by the field's rule.
+bool ShownExactly(const BlockField& field, ParamBlockView block,
+                  const std::vector<std::string>& items);
 
 // What the form would show, as one line of text: the combo item text, the edit text, "0"/"1" for
 // a radio group or check box ("" for a combo without selection).

@@ -210,7 +210,10 @@ std::vector<FieldValue> DecodeForm(const std::vector<BoundField>& fields, ParamB
 }
 
 std::vector<std::string> EncodeForm(const std::vector<BoundField>& fields,
-                                    const std::vector<FieldValue>& values, ParamBlockSpan block) {
+                                    const std::vector<FieldValue>& values, ParamBlockSpan block,
+                                    const std::vector<bool>& changed) {
+  ParamBlock read;
+  std::copy(block.begin(), block.end(), read.begin());
   std::vector<std::string> failed;
   std::vector<std::size_t> order(std::min(fields.size(), values.size()));
   std::iota(order.begin(), order.end(), 0);
@@ -219,11 +222,24 @@ std::vector<std::string> EncodeForm(const std::vector<BoundField>& fields,
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
   for (std::size_t i : order) {
+    if (!changed.empty() && (i >= changed.size() || !changed[i])) {
+      for (std::size_t at : FieldBytes(fields[i].field)) block[at] = read[at];
+      continue;
+    }
     if (!EncodeField(fields[i].field, block, values[i], fields[i].items)) {
       failed.emplace_back(fields[i].field.control);
     }
   }
   return failed;
+}
+
+std::vector<std::string> FieldsNotShownExactly(const std::vector<BoundField>& fields,
+                                               ParamBlockView block) {
+  std::vector<std::string> controls;
+  for (const BoundField& bound : fields) {
+    if (!ShownExactly(bound.field, block, bound.items)) controls.emplace_back(bound.field.control);
+  }
+  return controls;
 }
 
 std::string FieldSettingName(const BlockField& field) {

@@ -63,8 +63,20 @@ std::vector<BoundField> BindFormFields(const BlockFormSpec& form, const ItemEnvi
 std::vector<FieldValue> DecodeForm(const std::vector<BoundField>& fields, ParamBlockView block);
 // Writes the values in layout byte order; returns the controls whose value could not be stored
 // (their bytes unchanged).
+//
+// With `changed` (one flag per field, same order) only the changed fields are written: a field
+// the user left alone keeps exactly the bytes the block held on entry, even where the form could
+// not show them exactly or they lie outside the field's range. Where a changed field overlaps an
+// unchanged one (the M07 layout's name and PIN), the unchanged field's bytes are put back, so it
+// too ends as it was read.
 std::vector<std::string> EncodeForm(const std::vector<BoundField>& fields,
-                                    const std::vector<FieldValue>& values, ParamBlockSpan block);
+                                    const std::vector<FieldValue>& values, ParamBlockSpan block,
+                                    const std::vector<bool>& changed = {});
+
+// The controls of the fields whose stored value the form cannot show exactly (ShownExactly), in
+// the form's order.
+std::vector<std::string> FieldsNotShownExactly(const std::vector<BoundField>& fields,
+                                               ParamBlockView block);
 
 // The command-line name of a control: the name without its kind prefix ("cmbDensity" →
 // "Density", "gpbReprintWhenError" → "ReprintWhenError"); "RadioGroup1" is "PowerProtect".

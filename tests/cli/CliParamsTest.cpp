@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Subnet1=255\nSubnet2=255\nSubnet3=255\nSubnet4=0\nGateway1=192\n"
                 "Gateway2=168\nGateway3=1\nGateway4=1\nSmallLabel=0\nAutoPosition=1\n"
                 "LabelMaxLength=300\nMarkMaxLength=300\nLabelMinLength=10\n"
-                "JudgePaperMode=Label paper (gap)\nStopPrint=30\nHeatAdj=-5\nPrintSpeed=2\n"}),
+                "JudgePaperMode=Label paper (gap)\nStopPrint=30\nHeatAdj=-5\nPrintSpeed=4\n"}),
     [](const ::testing::TestParamInfo<GetCase>& info) { return std::string(info.param.name); });
 
 // The density item list of the base M01 form has an empty sixth item; the form name may carry

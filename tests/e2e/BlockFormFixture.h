@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
@@ -91,6 +92,25 @@ inline void Change(QWidget* control, const std::string& value) {
     check->setChecked(value == "1");
   } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     edit->setText(QString::fromStdString(value));
+  }
+}
+
+// Replaces an edit's text as a user does (select all, then type or paste over it): the edit then
+// counts as changed by the user, its typing limit applies and so does its exit correction.
+inline void UserTypes(QLineEdit* edit, const std::string& text) {
+  edit->selectAll();
+  if (text.empty()) {
+    edit->del();
+  } else {
+    edit->insert(QString::fromStdString(text));
+  }
+}
+
+// Moves a combo box's selection with the arrow keys, as a user does (steps > 0 down, < 0 up).
+inline void UserMovesSelection(QComboBox* combo, int steps) {
+  for (int i = 0; i != steps; i += steps > 0 ? 1 : -1) {
+    QKeyEvent press(QEvent::KeyPress, steps > 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(combo, &press);
   }
 }
 

@@ -287,18 +287,23 @@ TEST_F(ParamFormsEmulatorTest, NumberEditsDiscardOtherKeysAndAreCorrectedOnLeavi
   QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
   QApplication::sendEvent(edit, &back);
   EXPECT_EQ(edit->text(), "12");
-  edit->setText("700");
+  UserTypes(edit, "700");
   QFocusEvent out(QEvent::FocusOut);
   QApplication::sendEvent(edit, &out);
   EXPECT_EQ(edit->text(), "255");
-  edit->setText("  ");
+  UserTypes(edit, "  ");
   QApplication::sendEvent(edit, &out);
   EXPECT_EQ(edit->text(), "0");
   // Address octets have no range: only an empty one is corrected.
   auto* octet = qobject_cast<QLineEdit*>(Control("txtIP3"));
-  octet->setText("");
+  UserTypes(octet, "");
   QApplication::sendEvent(octet, &out);
   EXPECT_EQ(octet->text(), "0");
+  // A value the program put there is the printer's: leaving the edit does not correct it.
+  auto* stored = qobject_cast<QLineEdit*>(Control("txtLabelMaxLength"));
+  stored->setText("900");
+  QApplication::sendEvent(stored, &out);
+  EXPECT_EQ(stored->text(), "900");
 }
 
 TEST_F(ParamFormsEmulatorTest, TextsComeFromTheLanguageFile) {

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {68, 0}, {69, 0}, {134, 0xC8}, {135, 0}, {58, 2}, {114, 255}},
                  {"cmbHeatAdj", "cmbPrintSpeed", "txtBTName", "cmbProtocolType"}},
         FormCase{"M05_Deruvuz", "M05_Deruvuz", "M05D", "M05", kNoChanges,
-                 {{"cmbDensity", "8"}, {"cmbHeatAdj", "0"}, {"cmbPrintSpeed", "2"}},
+                 {{"cmbDensity", "8"}, {"cmbHeatAdj", "0"}, {"cmbPrintSpeed", "4"}},
                  {{"cmbDensity", "15"}, {"cmbHeatAdj", "9"}, {"cmbPrintSpeed", "1"},
                   {"cmbDHCP", "0"}, {"gpbPrintType", "1"}, {"txtSubnet4", "300"}},
                  // density 15; heat −5 as FB FF; speed 3; DHCP on; ribbon; octet 300 → 255
@@ -337,8 +337,17 @@ TEST_F(ParamFormsM50M07Test, M19BluetoothEditsTakeOnlyTheirCharacters) {
   }
   EXPECT_EQ(name->text(), "Ab~7");
   EXPECT_EQ(pin->text(), "7");
-  EXPECT_EQ(name->maxLength(), 9);
-  EXPECT_EQ(pin->maxLength(), 4);
+  // Typing stops at nine name characters and four PIN digits.
+  for (const char* key : {"C", "D", "E", "F", "G", "H", "I"}) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(name, &press);
+  }
+  for (const char* key : {"1", "2", "3", "4"}) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(key));
+    QApplication::sendEvent(pin, &press);
+  }
+  EXPECT_EQ(name->text(), "Ab~7CDEFG");
+  EXPECT_EQ(pin->text(), "7123");
 }
 
 TEST_F(ParamFormsM50M07Test, M19ProtocolIsChangeableOnlyForItsList) {
@@ -357,8 +366,9 @@ TEST_F(ParamFormsM50M07Test, M07VoltageAboveTheRangeIsCorrectedTo33AndStoredAs40
   StartOn("M07", "M07");
   Open("M07", CurrentModelContext());
   auto* voltage = Edit("txtVoltageBetweenLabelGap");
-  EXPECT_EQ(voltage->maxLength(), 3);
-  voltage->setText("3.5");
+  UserTypes(voltage, "3.55");  // at most three characters are typed
+  EXPECT_EQ(voltage->text(), "1");
+  UserTypes(voltage, "3.5");
   QFocusEvent out(QEvent::FocusOut);
   QApplication::sendEvent(voltage, &out);
   EXPECT_EQ(voltage->text(), "3.3");

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include <map>
+#include <optional>
 
 #include "BlockField.h"
 #include "BlockTestSupport.h"
@@ -153,8 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"CodePageAbicomp", FieldEncoding::CodePage, 1, I(45), DefaultCodePageList(), {{60, 67}}},
         EncodeCase{"TextTrimmedAndZeroPadded", FieldEncoding::Text, 6, E("  AB C "), {},
                    {{60, 'A'}, {61, 'B'}, {62, ' '}, {63, 'C'}, {64, 0}, {65, 0}}},
-        EncodeCase{"TextCutToMaxChars", FieldEncoding::Text, 6, E("ABCDEF"), {},
-                   {{60, 'A'}, {61, 'B'}, {62, 'C'}, {63, 0}, {64, 0}, {65, 0}}, std::nullopt, 3},
+        // The character limit bounds typing only: a longer name is stored whole.
+        EncodeCase{"TextNotCutToMaxChars", FieldEncoding::Text, 6, E("ABCDEF"), {},
+                   {{60, 'A'}, {61, 'B'}, {62, 'C'}, {63, 'D'}, {64, 'E'}, {65, 'F'}}, std::nullopt, 3},
         EncodeCase{"TextCutToWidth", FieldEncoding::Text, 4, E("123456"), {},
                    {{60, '1'}, {61, '2'}, {62, '3'}, {63, '4'}}},
         EncodeCase{"TextOneBytePerCharacter", FieldEncoding::Text, 4, E("\xC3\xA9\xE4\xB8\xAD"), {},
@@ -173,6 +175,59 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"VoltageEmptyIsZero", FieldEncoding::Voltage, 2, E(""), {}, {{60, 0}, {61, 0}}},
         EncodeCase{"VoltageHeldAtTop", FieldEncoding::Voltage, 2, E("9"), {}, {{60, 0}, {61, 16}}, FieldRange{0, 3.3}},
         EncodeCase{"NamedNumberStoresName", FieldEncoding::NamedNumber, 1, I(0), kOnlySecondProtocol, {{60, 1}}}),
+    [](const auto& info) { return info.param.name; });
+
+// Whether the control can show the stored value as it is.
+struct ExactCase {
+  std::string name;
+  FieldEncoding encoding;
+  std::size_t size;
+  std::vector<int> bytes;  // at offset 60
+  std::vector<std::string> items;
+  bool exact;
+  std::optional<FieldRange> range = std::nullopt;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
+
+class ShownExactlyTest : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(ShownExactlyTest, TellsAStandInFromTheStoredValue) {
+  const ExactCase& c = GetParam();
+  ParamBlock block = PatternBlock();
+  for (std::size_t i = 0; i < c.bytes.size(); ++i) block[60 + i] = static_cast<std::uint8_t>(c.bytes[i]);
+  BlockField field = MakeField(c.encoding, 60, c.size);
+  field.range = c.range;
+  EXPECT_EQ(ShownExactly(field, block, c.items), c.exact);
+}
+
+const std::vector<std::string> kDensityWithEmptySixth = {"1", "2", "3", "4", "5", ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, ShownExactlyTest,
+    ::testing::Values(
+        ExactCase{"IndexInList", FieldEncoding::Index, 1, {2}, kThree, true},
+        ExactCase{"IndexBeyondList", FieldEncoding::Index, 1, {3}, kThree, false},
+        ExactCase{"IndexOfTheEmptySixthItem", FieldEncoding::Index, 1, {5}, kDensityWithEmptySixth, true},
+        ExactCase{"SpeedInList", FieldEncoding::Speed, 1, {4}, kSpeeds, true},
+        ExactCase{"SpeedTheListLacks", FieldEncoding::Speed, 1, {4}, {"2", "3"}, false},
+        ExactCase{"SpeedBelowTwo", FieldEncoding::Speed, 1, {0}, kSpeeds, false},
+        ExactCase{"HeatStep", FieldEncoding::Heat, 2, {251, 255}, HeatAdjustItems(), true},
+        ExactCase{"HeatBetweenSteps", FieldEncoding::Heat, 2, {7, 0}, HeatAdjustItems(), false},
+        ExactCase{"HeatNegativeWithoutItsHighByte", FieldEncoding::Heat, 2, {251, 0}, HeatAdjustItems(), false},
+        ExactCase{"CodePageDefault", FieldEncoding::CodePage, 1, {0}, DefaultCodePageList(), true},
+        ExactCase{"CodePageSharedNumber", FieldEncoding::CodePage, 1, {67}, DefaultCodePageList(), true},
+        ExactCase{"CodePageTheListLacks", FieldEncoding::CodePage, 1, {68}, DefaultCodePageList(), false},
+        ExactCase{"CodePageNoTableHas", FieldEncoding::CodePage, 1, {99}, DefaultCodePageList(), false},
+        ExactCase{"M02JudgeNothingSelected", FieldEncoding::PaperJudgeM02, 1, {0}, kThree, true},
+        ExactCase{"M02JudgeBeyondList", FieldEncoding::PaperJudgeM02, 1, {9}, kThree, false},
+        ExactCase{"M07JudgeBeyondList", FieldEncoding::PaperJudgeM07, 1, {4}, kFour, false},
+        ExactCase{"NamedNumberListed", FieldEncoding::NamedNumber, 1, {1}, kProtocols, true},
+        ExactCase{"NamedNumberUnlisted", FieldEncoding::NamedNumber, 1, {9}, kProtocols, false},
+        // Edits show the stored number itself, in range or not.
+        ExactCase{"NumberOutsideItsRange", FieldEncoding::Number, 1, {255}, {}, true, FieldRange{0, 89}},
+        ExactCase{"LengthBelowItsRange", FieldEncoding::Length, 2, {0xF0, 0}, {}, true, FieldRange{38, 400}},
+        ExactCase{"FlagOtherThanOne", FieldEncoding::Flag, 1, {7}, {}, true}),
     [](const auto& info) { return info.param.name; });
 
 struct RefusedCase {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <set>
 
 #include "BlockForms.h"
@@ -289,15 +290,82 @@ TEST(BluetoothOverlapTest, WhereNameAndPinOverlapThePinBytesStayWhateverTheField
   EXPECT_EQ(std::string(block.begin() + 10, block.begin() + 26), "ABCDEFGHIJ1234OP");
 }
 
-TEST(BluetoothOverlapTest, TooLongNameIsCutToTheFormsLimitSoThePinSurvives) {
+// The form's nine characters bound typing only; a longer name (one the printer held, shortened
+// by the user) is stored as far as its bytes reach, and the PIN written after it still stays.
+TEST(BluetoothOverlapTest, ALongerNameIsNotCutToTheTypingLimitAndThePinSurvives) {
   auto fields = BindFormFields(*FindBlockForm("M19"), TestEnvironment());
   ParamBlock block = PatternBlock();
   auto values = DecodeForm(fields, block);
-  values[0] = FieldValue::Edit("ABCDEFGHIJKLMNOP");
+  values[0] = FieldValue::Edit("ABCDEFGHIJKL");
   values[1] = FieldValue::Edit("1234");
   EncodeForm(fields, values, block);
-  EXPECT_EQ(DecodeForm(fields, block)[0].text, "ABCDEFGHI");
+  EXPECT_EQ(std::string(block.begin() + 10, block.begin() + 26),
+            std::string("ABCDEFGHIJ1234") + std::string(2, '\0'));
   EXPECT_EQ(DecodeForm(fields, block)[1].text, "1234");
+}
+
+// --- Only changed fields are written ---
+
+std::vector<bool> NoneChanged(const std::vector<BoundField>& fields) {
+  return std::vector<bool>(fields.size(), false);
+}
+
+// Every form, every field at a value it cannot show exactly or hold in its range: written back
+// untouched, the block is byte-identical.
+TEST_P(FormTest, UntouchedFieldsKeepTheBytesTheyWereReadFrom) {
+  const auto fields = BindFormFields(Form(), TestEnvironment());
+  const ParamBlock block = test::StressedBlock(LayoutFields(Form().layout), PatternBlock());
+  ParamBlock written = block;
+  EncodeForm(fields, DecodeForm(fields, block), written, NoneChanged(fields));
+  EXPECT_EQ(written, block);
+}
+
+// The same block with one field changed: only that field's bytes differ, and they hold the value.
+TEST_P(FormTest, AChangedFieldIsWrittenAmongUntouchedOnes) {
+  const auto fields = BindFormFields(Form(), TestEnvironment());
+  const ParamBlock block = test::StressedBlock(LayoutFields(Form().layout), PatternBlock());
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    SCOPED_TRACE(std::string(fields[k].field.id));
+    std::vector<FieldValue> values = DecodeForm(fields, block);
+    values[k] = SampleValue(fields[k]);
+    std::vector<bool> changed = NoneChanged(fields);
+    changed[k] = true;
+    ParamBlock written = block;
+    ASSERT_TRUE(EncodeForm(fields, values, written, changed).empty());
+    const auto own = FieldBytes(fields[k].field);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] == block[i]) continue;
+      EXPECT_NE(std::find(own.begin(), own.end(), i), own.end()) << "byte " << i << " changed";
+    }
+    EXPECT_EQ(DecodeForm(fields, written)[k], values[k]);
+  }
+}
+
+TEST(BlockFormsTest, StandInsAreNamedByControl) {
+  const auto fields = BindFormFields(*FindBlockForm("M07"), TestEnvironment());
+  const ParamBlock block = test::StressedBlock(LayoutFields(BlockLayout::M07), PatternBlock());
+  EXPECT_EQ(FieldsNotShownExactly(fields, block),
+            (std::vector<std::string>{"cmbBaudRate", "cmbInternationalCharacter", "cmbCodepage",
+                                      "cmbDensity", "cmbJudgePaperMode", "cmbProtocolType",
+                                      "cmbHeatAdj", "cmbPrintSpeed"}));
+  EXPECT_TRUE(FieldsNotShownExactly(fields, ValidBlock(fields)).empty());
+}
+
+// Where a changed name overlaps an untouched PIN (M07 layout), the PIN's bytes are put back.
+TEST(BluetoothOverlapTest, AChangedNameLeavesAnUntouchedPinAsItWas) {
+  auto fields = BindFormFields(*FindBlockForm("M19"), TestEnvironment());
+  ASSERT_EQ(fields[0].field.id, "BTName");
+  ASSERT_EQ(fields[1].field.id, "BTPWD");
+  const ParamBlock block = PatternBlock();
+  auto values = DecodeForm(fields, block);
+  values[0] = FieldValue::Edit("ABCDEFGHIJKLMNOP");
+  std::vector<bool> changed = NoneChanged(fields);
+  changed[0] = true;
+  ParamBlock written = block;
+  EncodeForm(fields, values, written, changed);
+  EXPECT_EQ(std::string(written.begin() + 10, written.begin() + 20), "ABCDEFGHIJ");
+  EXPECT_TRUE(std::equal(written.begin() + 20, written.begin() + 24, block.begin() + 20));
+  EXPECT_EQ(std::string(written.begin() + 24, written.begin() + 26), "OP");
 }
 
 TEST(BlockFormsTest, UnstorableValuesAreReportedByControlAndLeaveTheirBytes) {

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "DebugLog.h"
@@ -64,7 +66,8 @@ QWidget* CreateControl(const BoundField& bound, QWidget* parent) {
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(parent);
       edit->setObjectName(name);
-      if (field.maxChars > 0) edit->setMaxLength(static_cast<int>(field.maxChars));
+      // The limit bounds typing only: a longer value the printer holds is shown whole.
+      if (field.maxChars > 0) InstallTypingLimit(edit, static_cast<int>(field.maxChars));
       if (IsNumberEdit(field)) {
         InstallKeyFilter(edit, KeyFilter::Number);
         InstallExitCorrection(edit, ExitRange(field));
@@ -73,6 +76,44 @@ QWidget* CreateControl(const BoundField& bound, QWidget* parent) {
     }
   }
   return nullptr;
+}
+
+// The mark a user's choice leaves on a combo box, radio group or check box (an edit keeps its own,
+// WasChangedByUser). Signals that only a user's action sends set it: a program that selects an
+// item does not.
+constexpr const char* kUserChose = "UserChose";
+
+void TrackUserChoice(QWidget* control) {
+  auto mark = [control] { control->setProperty(kUserChose, true); };
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    QObject::connect(combo, &QComboBox::activated, control, mark);
+  } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
+    for (int i = 0; i < group->Count(); ++i) {
+      QObject::connect(group->Button(i), &QAbstractButton::clicked, control, mark);
+    }
+  } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+    QObject::connect(check, &QAbstractButton::clicked, control, mark);
+  }
+}
+
+bool ChangedByUser(QWidget* control) {
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return WasChangedByUser(edit);
+  return control->property(kUserChose).toBool();
+}
+
+void ForgetUserChoice(QWidget* control) {
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    ForgetUserChange(edit);
+  } else {
+    control->setProperty(kUserChose, false);
+  }
+}
+
+// A label's text without its closing colon, for naming the field in a sentence.
+std::string CaptionWithoutColon(QString text) {
+  text = text.trimmed();
+  while (text.endsWith(QChar(0xFF1A)) || text.endsWith(':')) text.chop(1);
+  return text.trimmed().toStdString();
 }
 
 void ShowValue(QWidget* control, const FieldValue& value) {
@@ -91,10 +132,7 @@ FieldValue ValueOf(QWidget* control) {
   if (auto* combo = qobject_cast<QComboBox*>(control)) return FieldValue::Item(combo->currentIndex());
   if (auto* group = qobject_cast<RadioGroup*>(control)) return FieldValue::Item(group->ItemIndex());
   if (auto* check = qobject_cast<QCheckBox*>(control)) return FieldValue::Item(check->isChecked() ? 1 : 0);
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    CorrectEditNow(edit);
-    return FieldValue::Edit(edit->text().toStdString());
-  }
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return FieldValue::Edit(edit->text().toStdString());
   return {};
 }
 
@@ -141,7 +179,9 @@ void TBlockParaForm::BuildControls(const std::string& speedModel, const FieldCon
   env.speeds = speeds.items;
   // Every field gets its control; only the fields shown for this model are bound.
   for (const BoundField& field : BindFormFields(*spec_, env)) {
-    controls_.emplace(std::string(field.field.control), CreateControl(field, this));
+    QWidget* control = CreateControl(field, this);
+    TrackUserChoice(control);
+    controls_.emplace(std::string(field.field.control), control);
   }
   bound_ = BindFormFields(*spec_, env, active);
 }
@@ -267,6 +307,7 @@ void TBlockParaForm::FormShow() {
     readOk_ = true;
     SplitSetting();
     AfterFill();
+    RememberShownValues();
     return;
   }
   readOk_ = false;
@@ -283,10 +324,69 @@ void TBlockParaForm::SplitSetting() {
   }
 }
 
+// What the controls show once filled is the baseline of Set: a field counts as changed when the
+// user acted on its control or its value differs from this (a dependent control the form itself
+// changes later counts too). Anything filled in by the program before now is not the user's.
+void TBlockParaForm::RememberShownValues() {
+  shown_.clear();
+  for (const BoundField& field : bound_) {
+    QWidget* control = Control(field.field.control);
+    ForgetUserChoice(control);
+    shown_.push_back(ValueOf(control));
+  }
+  notShownExactly_ = FieldsNotShownExactly(bound_, buffer_);
+  ShowKeptAsRead();
+}
+
+std::string TBlockParaForm::FieldCaption(std::string_view control) const {
+  const std::string suffix(control.substr(std::min<std::size_t>(3, control.size())));
+  if (auto* label = findChild<QLabel*>(Q("lbl" + suffix))) {
+    const std::string text = CaptionWithoutColon(label->text());
+    if (!text.empty()) return text;
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(Control(control))) {
+    const std::string text = CaptionWithoutColon(group->title());
+    if (!text.empty()) return text;
+  }
+  return suffix;
+}
+
+// Names the fields whose stored value the form shows by a stand-in: they are written back as
+// read unless the user picks a value for them.
+void TBlockParaForm::ShowKeptAsRead() {
+  if (notShownExactly_.empty()) return;
+  std::string names;
+  for (const std::string& control : notShownExactly_) {
+    names += (names.empty() ? "" : ", ") + FieldCaption(control);
+    WriteDebugLog("T_frmParaSet_" + name_ + ": " + control + " holds a value the form cannot show");
+  }
+  if (lblKeptAsRead_ == nullptr) {
+    lblKeptAsRead_ = new QLabel(this);
+    lblKeptAsRead_->setObjectName("lblKeptAsRead");
+    lblKeptAsRead_->setWordWrap(true);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+      // Above the buttons where they close the form's layout, else at its end.
+      box->insertWidget(box->count() > 1 ? box->count() - 1 : box->count(), lblKeptAsRead_);
+    }
+  }
+  lblKeptAsRead_->setText(Q(ParaText("FormParaSet_Block_lblKeptAsRead") + " " + names));
+  lblKeptAsRead_->show();
+}
+
 void TBlockParaForm::ReplacePrintSetting() {
   std::vector<FieldValue> values;
-  for (const BoundField& field : bound_) values.push_back(ValueOf(Control(field.field.control)));
-  for (const std::string& control : EncodeForm(bound_, values, buffer_)) {
+  std::vector<bool> changed;
+  for (std::size_t i = 0; i < bound_.size(); ++i) {
+    QWidget* control = Control(bound_[i].field.control);
+    const bool byUser = ChangedByUser(control);
+    // The exit correction of an edit the user changed but did not leave before Set.
+    if (auto* edit = qobject_cast<QLineEdit*>(control); edit != nullptr && byUser) {
+      CorrectEditNow(edit);
+    }
+    values.push_back(ValueOf(control));
+    changed.push_back(byUser || i >= shown_.size() || values.back() != shown_[i]);
+  }
+  for (const std::string& control : EncodeForm(bound_, values, buffer_, changed)) {
     WriteDebugLog("T_frmParaSet_" + name_ + ": " + control + " kept its stored bytes");
   }
 }

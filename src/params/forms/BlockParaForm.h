@@ -59,6 +59,9 @@ class TBlockParaForm : public TParaFormDialog {
   const ParamBlock& Buffer() const { return buffer_; }
   bool BlockWasRead() const { return readOk_; }
   const std::string& FormName() const { return name_; }
+  // The controls whose stored value the form could not show exactly (named on the form; their
+  // bytes go back as read unless the user changes them).
+  const std::vector<std::string>& NotShownExactly() const { return notShownExactly_; }
 
   void btnSetClick();
   void btnCloseClick();
@@ -126,6 +129,9 @@ class TBlockParaForm : public TParaFormDialog {
  private:
   void FormShow() override;
   void SplitSetting();
+  void RememberShownValues();
+  void ShowKeptAsRead();
+  std::string FieldCaption(std::string_view control) const;
   void ReplacePrintSetting();
   void Timer1Timer();
 
@@ -136,6 +142,9 @@ class TBlockParaForm : public TParaFormDialog {
   std::vector<BoundField> bound_;
   std::map<std::string, QWidget*, std::less<>> controls_;
   ParamBlock buffer_{};
+  std::vector<FieldValue> shown_;              // what each bound field showed once filled
+  std::vector<std::string> notShownExactly_;   // controls showing a stand-in for their value
+  QLabel* lblKeptAsRead_ = nullptr;
   bool readOk_ = false;
   ReadFailure readFailure_ = ReadFailure::CloseByTimer;
 };

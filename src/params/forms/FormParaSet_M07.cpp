@@ -49,8 +49,10 @@ constexpr ControlCaption kCaptions[] = {
     {"gpbAutoPosition", "FormParaSet_M07_gpbAutoPosition"},
 };
 
-// The voltage edit's exit correction: empty or not a number → "0", above 3.3 → "3.3".
+// The voltage edit's exit correction: empty or not a number → "0", above 3.3 → "3.3". Only for
+// a value the user changed: one nobody touched stays as the printer holds it.
 void CorrectVoltage(QLineEdit* edit) {
+  if (!WasChangedByUser(edit)) return;
   const std::string corrected = CorrectVoltageOnExit(edit->text().toStdString());
   if (corrected != edit->text().toStdString()) edit->setText(QString::fromStdString(corrected));
 }
@@ -145,6 +147,9 @@ T_frmParaSet_M07::T_frmParaSet_M07(ModelContext context, BlockExchange exchange,
 void T_frmParaSet_M07::BeforeRead() {
   const int opened = OpenTspl(CurrentPortString());
   if (opened != 0 && opened != 5) return;  // 5: open already; the read reports a failure
+  // Detection talks through the TSPL library (the "ppl" query of two-language printers), so the
+  // family is TSPL while it asks, whatever the last printer left behind.
+  Module().ProtocolCode = 1;
   Module().ProtocolCode = DetectProtocol(ReadProtocolListsFromCatalog());
   CloseTspl();
 }

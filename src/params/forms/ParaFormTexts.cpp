@@ -55,6 +55,8 @@ constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     {"FormParaSet_M17_lblBTNameLen", "(<=10个ASCII字符)"},
     {"FormParaSet_M50_lblBTPWDLen", "(4个ASCII字符)"},
     {"FormParaSet_M17_chkSimplePairing", "简单配对"},
+    {"FormParaSet_Block_lblKeptAsRead",
+     "打印机中以下设置的值本窗口无法原样显示；除非您修改它们，设置时将按读取时的原值写回："},
     {"FormParaSet_M50_gpbCOMPortSet", "串口设置"},
     {"FormParaSet_M50_lblBaudRate", "波特率："},
     {"FormParaSet_M50_lblParity", "校验位："},
