@@ -31,6 +31,9 @@ struct ModelProfile {
   std::string ppl = "tsc";     // answer to getval "ppl"
   SettingsStyle style = SettingsStyle::Block;
   std::string blockLayout;     // "M01", "M02", "M50", "M07" for block models, else empty
+  // Bytes laid over the layout's default block at power-on (offset, bytes), where a model holds
+  // other values than its layout's defaults; the checksum is sealed afterwards.
+  std::vector<std::pair<int, Bytes>> blockPatches;
   Bytes versionBytes;          // answer to ZZZGETVERSION (3 or 4 bytes)
   std::string versionText;     // getval "version"
   std::string printerVersion;  // getval "printer_version"
@@ -65,6 +68,8 @@ const ModelProfile& DefaultProfile();
 // A valid default parameter block of a layout: marker "x", the layout's default field values,
 // the 16-bit sum of bytes 0..253 in bytes 254 (low) and 255 (high). Empty for an unknown layout.
 Bytes DefaultBlock(const std::string& layout);
+// The block a profile holds at power-on: its layout's default block with its patches, sealed.
+Bytes PowerOnBlock(const ModelProfile& profile);
 // Stores the checksum of bytes 0..253 into bytes 254..255.
 void SealBlock(Bytes& block);
 // True when the block has 256 bytes, the marker "x" and a matching checksum.

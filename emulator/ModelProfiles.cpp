@@ -181,8 +181,10 @@ std::vector<ModelProfile> BuildTable() {
                .updateMethod = "bin", .otaPacketLength = 4096, .keys = M01PKeys()});
   // M10 is listed for the M06 form, a block form of the M50 layout.
   t.push_back({.name = "M10", .formFamily = "M06", .family = 0, .ppl = "tsc",
-               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 1, 2}),
-               .versionText = "1.1.2", .productionDate = "20221212", .journey = 70});
+               .style = SettingsStyle::Block, .blockLayout = "M50",
+               .blockPatches = {{132, V({3})}},  // a 3 ips printer: speed 3
+               .versionBytes = V({1, 1, 2}), .versionText = "1.1.2",
+               .productionDate = "20221212", .journey = 70});
   t.push_back({.name = "M11", .formFamily = "M11", .family = 4, .ppl = "zpl",
                .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({1, 1, 1}),
                .versionText = "1.1.1", .productionDate = "20230505", .journey = 999});
@@ -239,6 +241,14 @@ void SealBlock(Bytes& block) {
 bool BlockIsValid(const Bytes& block) {
   return block.size() == 256 && block[0] == 'x' &&
          GetLe16(block, 254) == Sum16(std::string_view(block).substr(0, 254));
+}
+
+Bytes PowerOnBlock(const ModelProfile& profile) {
+  Bytes b = DefaultBlock(profile.blockLayout);
+  if (b.empty()) return b;
+  for (const auto& [offset, bytes] : profile.blockPatches) Put(b, offset, bytes);
+  SealBlock(b);
+  return b;
 }
 
 Bytes DefaultBlock(const std::string& layout) {

@@ -54,7 +54,7 @@ std::string PrinterEngine::KindOfFile(const std::string& storedName) {
 }
 
 void PrinterEngine::FactoryReset() {
-  block_ = profile_.style == SettingsStyle::Block ? DefaultBlock(profile_.blockLayout) : Bytes();
+  block_ = profile_.style == SettingsStyle::Block ? PowerOnBlock(profile_) : Bytes();
   values_.clear();
   values_["ppl"] = profile_.ppl;
   values_["version"] = profile_.versionText;

@@ -83,7 +83,7 @@ TEST(Information, EveryProfileIsConsistent) {
     EXPECT_TRUE(p.family == 0 || p.family == 1 || p.family == 3 || p.family == 4 || p.family == 5);
     EXPECT_TRUE(p.ppl == "tsc" || p.ppl == "zpl" || p.ppl == "epl");
     if (p.style == tarq::emu::SettingsStyle::Block) {
-      EXPECT_TRUE(tarq::emu::BlockIsValid(tarq::emu::DefaultBlock(p.blockLayout))) << p.blockLayout;
+      EXPECT_TRUE(tarq::emu::BlockIsValid(tarq::emu::PowerOnBlock(p))) << p.name;
     } else {
       EXPECT_TRUE(p.blockLayout.empty());
     }
