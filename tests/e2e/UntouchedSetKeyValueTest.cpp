@@ -342,7 +342,11 @@ TEST_F(UntouchedSetTest, NamedValueWithoutAnswerIsNotWrittenAndIsNamed) {
   EXPECT_TRUE(Has(sent, "density"));  // the others are written back as read
   EXPECT_TRUE(Has(sent, "speed"));
   EXPECT_EQ(seen.unread, (std::vector<std::string>{"heat_adj"}));
-  EXPECT_NE(seen.unreadLabel.find(LookupText("FormParaSet_M02_lblHeatAdj")), std::string::npos);
+  // Named as in a sentence: the caption without its trailing colon, at the end of the line.
+  const std::string caption = CaptionWithoutColon(LookupText("FormParaSet_M02_lblHeatAdj"));
+  ASSERT_FALSE(caption.empty());
+  ASSERT_GE(seen.unreadLabel.size(), caption.size());
+  EXPECT_EQ(seen.unreadLabel.substr(seen.unreadLabel.size() - caption.size()), caption);
   EXPECT_EQ(State(), before);
 }
 

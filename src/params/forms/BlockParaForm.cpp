@@ -110,12 +110,6 @@ void ForgetUserChoice(QWidget* control) {
 }
 
 // A label's text without its closing colon, for naming the field in a sentence.
-std::string CaptionWithoutColon(QString text) {
-  text = text.trimmed();
-  while (text.endsWith(QChar(0xFF1A)) || text.endsWith(':')) text.chop(1);
-  return text.trimmed().toStdString();
-}
-
 void ShowValue(QWidget* control, const FieldValue& value) {
   if (auto* combo = qobject_cast<QComboBox*>(control)) {
     combo->setCurrentIndex(value.index);
@@ -341,11 +335,11 @@ void TBlockParaForm::RememberShownValues() {
 std::string TBlockParaForm::FieldCaption(std::string_view control) const {
   const std::string suffix(control.substr(std::min<std::size_t>(3, control.size())));
   if (auto* label = findChild<QLabel*>(Q("lbl" + suffix))) {
-    const std::string text = CaptionWithoutColon(label->text());
+    const std::string text = CaptionWithoutColon(label->text().toStdString());
     if (!text.empty()) return text;
   }
   if (auto* group = qobject_cast<QGroupBox*>(Control(control))) {
-    const std::string text = CaptionWithoutColon(group->title());
+    const std::string text = CaptionWithoutColon(group->title().toStdString());
     if (!text.empty()) return text;
   }
   return suffix;

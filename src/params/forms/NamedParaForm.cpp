@@ -490,7 +490,7 @@ void TNamedParaForm::ShowUnread() {
   std::string names;
   for (const std::string& name : unread_) {
     const std::string_view entry = name == coverName_ ? kCoverVariable : std::string_view(name);
-    std::string label = ParaText(NamedStatusLabelKey(entry));
+    std::string label = CaptionWithoutColon(ParaText(NamedStatusLabelKey(entry)));
     if (label.empty()) label = name;
     if (!names.empty()) names += ", ";
     names += label;

@@ -157,4 +157,25 @@ std::string ParaText(std::string_view key, std::string_view fallback) {
   return text.empty() ? std::string(fallback) : text;
 }
 
+std::string CaptionWithoutColon(std::string_view caption) {
+  static constexpr std::string_view kFullWidthColon = "\xEF\xBC\x9A";  // U+FF1A in UTF-8
+  static constexpr std::string_view kBlanks = " \t\r\n";
+  std::string text(caption);
+  for (;;) {
+    const std::size_t end = text.find_last_not_of(kBlanks);
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    if (!text.empty() && text.back() == ':') {
+      text.pop_back();
+    } else if (text.size() >= kFullWidthColon.size() &&
+               text.compare(text.size() - kFullWidthColon.size(), kFullWidthColon.size(),
+                            kFullWidthColon) == 0) {
+      text.erase(text.size() - kFullWidthColon.size());
+    } else {
+      break;
+    }
+  }
+  const std::size_t begin = text.find_first_not_of(kBlanks);
+  return begin == std::string::npos ? std::string() : text.substr(begin);
+}
+
 }  // namespace tarq

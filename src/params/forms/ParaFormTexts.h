@@ -14,5 +14,8 @@ std::string_view ParaDefaultCaption(std::string_view key);
 std::string ParaText(std::string_view key);
 // LookupText(key), else the given default.
 std::string ParaText(std::string_view key, std::string_view fallback);
+// A control's caption as it is named in a sentence: blanks and trailing colons (":" and the
+// full-width "：") removed.
+std::string CaptionWithoutColon(std::string_view caption);
 
 }  // namespace tarq
