@@ -1,6 +1,7 @@
 #include "LanguageFont.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -28,16 +29,20 @@ namespace tarq {
 
 namespace {
 
-// A combo box shows its longest item whole. In a layout the size hint does it; a combo box placed
-// by hand is widened to its hint (never narrowed).
+// A combo box shows its longest item whole ("Label paper (gap)"): its minimum width follows its
+// size hint, so a layout cannot squeeze it and a combo box placed by hand is widened (never
+// narrowed); the width follows the items when the list is refilled or translated later.
 void FitComboBox(QComboBox* combo) {
+  static constexpr const char* kFitted = "ComboFittedToItems";
   combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  const QWidget* parent = combo->parentWidget();
-  const bool inLayout = parent != nullptr && parent->layout() != nullptr &&
-                        parent->layout()->indexOf(combo) >= 0;
-  if (inLayout) return;
-  const int wanted = combo->sizeHint().width();
-  if (combo->width() < wanted) combo->resize(wanted, combo->height());
+  auto fit = [combo] { combo->setMinimumWidth(combo->sizeHint().width()); };
+  if (!combo->property(kFitted).toBool()) {
+    combo->setProperty(kFitted, true);
+    QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo, fit);
+    QObject::connect(combo->model(), &QAbstractItemModel::rowsRemoved, combo, fit);
+    QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo, fit);
+  }
+  fit();
 }
 
 }  // namespace

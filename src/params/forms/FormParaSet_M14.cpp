@@ -1,7 +1,6 @@
 #include "FormParaSet_M14.h"
 
 #include <QCheckBox>
-#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -171,13 +170,6 @@ QComboBox* TNumberedKeyForm::NewCombo(QWidget* parent, const char* objectName,
                                       const std::vector<std::string>& items) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(objectName);
-  // As wide as the longest item ("Label paper (gap)"), also after the list is refilled or
-  // translated: the layout may not squeeze it below that.
-  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  auto fit = [combo] { combo->setMinimumWidth(combo->sizeHint().width()); };
-  QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo, fit);
-  QObject::connect(combo->model(), &QAbstractItemModel::rowsRemoved, combo, fit);
-  QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo, fit);
   for (const std::string& item : items) combo->addItem(Q(item));
   return combo;
 }

@@ -1,6 +1,5 @@
 #include "NamedParaForm.h"
 
-#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,13 +70,6 @@ void Show(QComboBox* combo, const ComboItems& items) {
 QComboBox* NewCombo(QWidget* parent, const char* name, const std::vector<std::string>& items = {}) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(name);
-  // As wide as the longest item ("Label paper (gap)"), also after the list is refilled or
-  // translated: the layout may not squeeze it below that.
-  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  auto fit = [combo] { combo->setMinimumWidth(combo->sizeHint().width()); };
-  QObject::connect(combo->model(), &QAbstractItemModel::rowsInserted, combo, fit);
-  QObject::connect(combo->model(), &QAbstractItemModel::rowsRemoved, combo, fit);
-  QObject::connect(combo->model(), &QAbstractItemModel::dataChanged, combo, fit);
   for (const std::string& item : items) combo->addItem(Q(item));
   if (!items.empty()) combo->setCurrentIndex(0);
   return combo;
