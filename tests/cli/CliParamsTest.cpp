@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <cstdlib>
 #include <iterator>
@@ -750,6 +751,14 @@ class BlockIgnoringPrinter {
   }
   std::string PortString() const { return "NET,127.0.0.1:" + std::to_string(port_); }
   int Writes() const { return writes_; }
+  // The program may exit before this thread has read its last bytes: waits (bounded) until
+  // `count` writes have arrived and gives the number seen.
+  int WaitForWrites(int count) const {
+    for (int i = 0; i < 250 && writes_ < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return writes_;
+  }
 
  private:
   void Serve() {
@@ -805,7 +814,7 @@ TEST_F(CliParamsTest, SetFailsWhenThePrinterDoesNotHoldWhatWasWritten) {
   run = Run({"--lang", "1033", "--port", printer.PortString(), "--form", "M01", "params", "set",
              "--no-verify", "Density=4"});
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(printer.Writes(), 2);
+  EXPECT_EQ(printer.WaitForWrites(2), 2);
 }
 
 }  // namespace
