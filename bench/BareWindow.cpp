@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
-#include "QuitAfterFirstPaint.h"
+#include "ui/QuitAfterFirstPaint.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

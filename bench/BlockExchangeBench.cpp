@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "Emulator.h"
-#include "WaitClock.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
-#include "mdlReplies.h"
+#include "core/mdlGlobalVar.h"
+#include "core/WaitClock.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/mdlReplies.h"
+#include "emulator/Emulator.h"
 
 namespace {
 

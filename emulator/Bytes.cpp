@@ -1,4 +1,4 @@
-#include "Bytes.h"
+#include "emulator/Bytes.h"
 
 #include <array>
 

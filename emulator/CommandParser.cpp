@@ -1,5 +1,5 @@
 // Recognising commands in the received byte stream (the parsing half of PrinterEngine).
-#include "PrinterEngine.h"
+#include "emulator/PrinterEngine.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "Emulator.h"
+#include "emulator/Emulator.h"
 
 #include <arpa/inet.h>
 #include <algorithm>

@@ -8,10 +8,10 @@
 // Tests start it on 127.0.0.1 port 0 and ask Port() for the port the system chose.
 #pragma once
 
-#include "Faults.h"
-#include "Journal.h"
-#include "ModelProfile.h"
-#include "PrinterEngine.h"
+#include "emulator/Faults.h"
+#include "emulator/Journal.h"
+#include "emulator/ModelProfile.h"
+#include "emulator/PrinterEngine.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "Journal.h"
+#include "emulator/Journal.h"
 
 #include <algorithm>
 #include <chrono>

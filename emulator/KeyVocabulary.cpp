@@ -1,4 +1,4 @@
-#include "KeyVocabulary.h"
+#include "emulator/KeyVocabulary.h"
 
 #include <algorithm>
 #include <array>

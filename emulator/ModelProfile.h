@@ -3,7 +3,7 @@
 // model name.
 #pragma once
 
-#include "Bytes.h"
+#include "emulator/Bytes.h"
 
 #include <cstdint>
 #include <string>

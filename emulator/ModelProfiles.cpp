@@ -1,5 +1,5 @@
 // The model table of the emulator and the default parameter blocks of the four block layouts.
-#include "ModelProfile.h"
+#include "emulator/ModelProfile.h"
 
 #include <algorithm>
 #include <cctype>

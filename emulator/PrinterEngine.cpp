@@ -1,7 +1,7 @@
 // The printer's answers and state (the handling half of PrinterEngine).
-#include "PrinterEngine.h"
+#include "emulator/PrinterEngine.h"
 
-#include "KeyVocabulary.h"
+#include "emulator/KeyVocabulary.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // No sockets here: the server feeds bytes in and sends the answers out.
 #pragma once
 
-#include "Bytes.h"
-#include "ModelProfile.h"
+#include "emulator/Bytes.h"
+#include "emulator/ModelProfile.h"
 
 #include <cstdint>
 #include <map>

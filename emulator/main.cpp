@@ -1,5 +1,5 @@
 // tarq-printer-emulator: a label printer of our product line on TCP or a pseudo-terminal.
-#include "Emulator.h"
+#include "emulator/Emulator.h"
 
 #include <CLI/CLI.hpp>
 

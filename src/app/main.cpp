@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "FormMain_Label.h"
-#include "FormPrinterManage_Label.h"
-#include "ProgramServices.h"
-#include "Prompt.h"
-#include "QtPrompt.h"
-#include "QuitAfterFirstPaint.h"
-#include "StartUp.h"
+#include "app/FormMain_Label.h"
+#include "app/FormPrinterManage_Label.h"
+#include "app/ProgramServices.h"
+#include "core/Prompt.h"
+#include "core/StartUp.h"
+#include "ui/QtPrompt.h"
+#include "ui/QuitAfterFirstPaint.h"
 
 int main(int argc, char* argv[]) {
   std::vector<std::string> args(argv, argv + argc);

@@ -1,12 +1,12 @@
-#include "BuiltInNames.h"
+#include "catalog/BuiltInNames.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
 
-#include "Settings.h"
-#include "TextFile.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 
@@ -15,12 +15,12 @@ namespace tarq {
     static const std::string value(Text);         \
     return value;                                 \
   }
-#include "BuiltInData.def"
+#include "catalog/BuiltInData.def"
 
 const std::vector<BuiltInNameRow>& BuiltInNameRows() {
   static const std::vector<BuiltInNameRow> rows = {
 #define TARQ_NAME(Id, Kind, Text) {#Id, BuiltInNameKind::Kind, Text},
-#include "BuiltInData.def"
+#include "catalog/BuiltInData.def"
   };
   return rows;
 }
@@ -28,7 +28,7 @@ const std::vector<BuiltInNameRow>& BuiltInNameRows() {
 const std::vector<BuiltInGroupRow>& BuiltInGroupRows() {
   static const std::vector<BuiltInGroupRow> rows = {
 #define TARQ_GROUP(Name, UsedBy, Members) {#Name, UsedBy, Members},
-#include "BuiltInData.def"
+#include "catalog/BuiltInData.def"
   };
   return rows;
 }
@@ -137,7 +137,7 @@ const std::vector<std::string>& ModelGroupProblems() {
 const std::vector<IdentityRule>& IdentityRules() {
   static const std::vector<IdentityRule> rules = {
 #define TARQ_IDENTITY_RULE(Rule, Group, CodeId, ResultId) {Rule, Group, BN_##CodeId(), BN_##ResultId()},
-#include "BuiltInData.def"
+#include "catalog/BuiltInData.def"
   };
   return rules;
 }

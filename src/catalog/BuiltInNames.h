@@ -15,7 +15,7 @@ enum class BuiltInNameKind { Model, Tagged, UsbId, UsbPrefix };
 
 // One accessor per built-in name: BN_M01(), BN_M14_BT(), BN_Usb_M41_A() ...
 #define TARQ_NAME(Id, Kind, Text) const std::string& BN_##Id();
-#include "BuiltInData.def"
+#include "catalog/BuiltInData.def"
 
 struct BuiltInNameRow {
   const char* id;

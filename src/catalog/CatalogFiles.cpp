@@ -1,13 +1,13 @@
-#include "CatalogFiles.h"
+#include "catalog/CatalogFiles.h"
 
 #include <mutex>
 
-#include "BuiltInNames.h"
-#include "CommandLibrary.h"
-#include "TextFile.h"
-#include "mdlFtnA_Base.h"
-#include "mdlGlobalVar.h"
-#include "mdlOemClass.h"
+#include "catalog/BuiltInNames.h"
+#include "catalog/mdlFtnA_Base.h"
+#include "catalog/mdlOemClass.h"
+#include "core/CommandLibrary.h"
+#include "core/mdlGlobalVar.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

@@ -1,16 +1,16 @@
-#include "CatalogStartUp.h"
+#include "catalog/CatalogStartUp.h"
 
 #include <memory>
 
-#include "BuiltInGroups.h"
-#include "BuiltInNames.h"
-#include "CatalogFiles.h"
-#include "Settings.h"
-#include "StartUp.h"
-#include "mdlFtnA_Base.h"
-#include "mdlGlobalVar.h"
-#include "mdlOemClass.h"
-#include "mdlTarqVar.h"
+#include "catalog/BuiltInNames.h"
+#include "catalog/CatalogFiles.h"
+#include "catalog/mdlFtnA_Base.h"
+#include "catalog/mdlOemClass.h"
+#include "core/BuiltInGroups.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/Settings.h"
+#include "core/StartUp.h"
 
 namespace tarq {
 

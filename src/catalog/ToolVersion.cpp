@@ -1,4 +1,4 @@
-#include "ToolVersion.h"
+#include "catalog/ToolVersion.h"
 
 namespace tarq {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mdlTarqVar.h"
+#include "core/mdlTarqVar.h"
 
 namespace tarq {
 

@@ -1,10 +1,10 @@
-#include "mdlFtnA_Base.h"
+#include "catalog/mdlFtnA_Base.h"
 
 #include <mutex>
 
-#include "BuiltInNames.h"
-#include "Roles.h"
-#include "Settings.h"
+#include "catalog/BuiltInNames.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
 
 namespace tarq {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ToolVersion.h"
-#include "mdlTarqVar.h"
+#include "catalog/ToolVersion.h"
+#include "core/mdlTarqVar.h"
 
 namespace tarq {
 

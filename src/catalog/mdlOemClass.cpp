@@ -1,15 +1,15 @@
-#include "mdlOemClass.h"
+#include "catalog/mdlOemClass.h"
 
 #include <stdexcept>
 
-#include "BuiltInNames.h"
-#include "DebugLog.h"
-#include "PlatformPaths.h"
-#include "Prompt.h"
-#include "Roles.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "mdlGlobalVar.h"
+#include "catalog/BuiltInNames.h"
+#include "core/DebugLog.h"
+#include "core/mdlGlobalVar.h"
+#include "core/PlatformPaths.h"
+#include "core/Prompt.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

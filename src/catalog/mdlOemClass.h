@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mdlFtnA_Base.h"
-#include "mdlTarqVar.h"
+#include "catalog/mdlFtnA_Base.h"
+#include "core/mdlTarqVar.h"
 
 namespace tarq {
 

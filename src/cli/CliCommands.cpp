@@ -1,5 +1,5 @@
-#include "CliCommands.h"
-#include "CliParams.h"
+#include "cli/CliCommands.h"
+#include "cli/CliParams.h"
 
 #include <CLI/CLI.hpp>
 
@@ -10,20 +10,20 @@
 #include <optional>
 #include <ostream>
 
-#include "DeviceErrors.h"
-#include "PlatformPaths.h"
-#include "PortEnumeration.h"
-#include "PrinterSdk.h"
-#include "Prompt.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "Transport.h"
-#include "WaitClock.h"
-#include "mdlCommands.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
-#include "mdlReplies.h"
-#include "mdlUsbIdentity.h"
+#include "core/mdlGlobalVar.h"
+#include "core/PlatformPaths.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "core/WaitClock.h"
+#include "device/DeviceErrors.h"
+#include "device/mdlCommands.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/mdlReplies.h"
+#include "device/mdlUsbIdentity.h"
+#include "device/PortEnumeration.h"
+#include "device/PrinterSdk.h"
+#include "device/Transport.h"
 
 namespace tarq::cli {
 

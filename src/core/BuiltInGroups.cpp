@@ -1,4 +1,4 @@
-#include "BuiltInGroups.h"
+#include "core/BuiltInGroups.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
-#include "CommandLibrary.h"
+#include "core/CommandLibrary.h"
 
 #include <array>
 
-#include "TextFile.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "DynamicLibrary.h"
+#include "core/DynamicLibrary.h"
 
 namespace tarq {
 

@@ -1,13 +1,13 @@
-#include "DebugLog.h"
+#include "core/DebugLog.h"
 
 #include <atomic>
 #include <cstdio>
 #include <set>
 
-#include "PlatformPaths.h"
-#include "Roles.h"
-#include "WaitClock.h"
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/PlatformPaths.h"
+#include "core/Roles.h"
+#include "core/WaitClock.h"
 
 namespace tarq {
 

@@ -1,8 +1,8 @@
-#include "DynamicLibrary.h"
+#include "core/DynamicLibrary.h"
 
 #include <dlfcn.h>
 
-#include "PlatformPaths.h"
+#include "core/PlatformPaths.h"
 
 namespace tarq {
 

@@ -1,9 +1,9 @@
-#include "FunctionDispatch.h"
+#include "core/FunctionDispatch.h"
 
-#include "BuiltInGroups.h"
-#include "Settings.h"
-#include "mdlGlobalFTNVar_Mobile.h"
-#include "mdlGlobalVar.h"
+#include "core/BuiltInGroups.h"
+#include "core/mdlGlobalFTNVar_Mobile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Settings.h"
 
 namespace tarq {
 

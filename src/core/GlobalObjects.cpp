@@ -1,11 +1,11 @@
-#include "GlobalObjects.h"
+#include "core/GlobalObjects.h"
 
 #include <memory>
 
-#include "mdlConstLangVar.h"
-#include "mdlConstVar.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
+#include "core/mdlConstLangVar.h"
+#include "core/mdlConstVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
 
 namespace tarq {
 

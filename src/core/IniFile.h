@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "TextFile.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

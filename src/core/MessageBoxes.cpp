@@ -1,7 +1,7 @@
-#include "MessageBoxes.h"
+#include "core/MessageBoxes.h"
 
-#include "Prompt.h"
-#include "Settings.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
 
 namespace tarq {
 

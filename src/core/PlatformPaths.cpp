@@ -1,4 +1,4 @@
-#include "PlatformPaths.h"
+#include "core/PlatformPaths.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "PrinterList.h"
+#include "core/PrinterList.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "MessageBoxes.h"
-#include "PlatformPaths.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/MessageBoxes.h"
+#include "core/PlatformPaths.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

@@ -1,17 +1,17 @@
-#include "Roles.h"
+#include "core/Roles.h"
 
 #include <mutex>
 
-#include "BuiltInGroups.h"
-#include "CommandLibrary.h"
-#include "DebugLog.h"
-#include "PlatformPaths.h"
-#include "Prompt.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "mdlGlobalFTNVar_Mobile.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
+#include "core/BuiltInGroups.h"
+#include "core/CommandLibrary.h"
+#include "core/DebugLog.h"
+#include "core/mdlGlobalFTNVar_Mobile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/PlatformPaths.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

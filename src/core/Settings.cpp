@@ -1,13 +1,13 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
 #include <mutex>
 
-#include "IniFile.h"
-#include "PlatformPaths.h"
-#include "TextFile.h"
-#include "mdlGlobalFTNVar_Mobile.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobalFTNVar_Mobile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/PlatformPaths.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

@@ -1,22 +1,22 @@
-#include "StartUp.h"
+#include "core/StartUp.h"
 
 #include <exception>
 #include <memory>
 
-#include "BuiltInGroups.h"
-#include "CommandLibrary.h"
-#include "DebugLog.h"
-#include "GlobalObjects.h"
-#include "IniFile.h"
-#include "PlatformPaths.h"
-#include "Prompt.h"
-#include "Roles.h"
-#include "Settings.h"
-#include "SystemLanguage.h"
-#include "WaitClock.h"
-#include "mdlConstLangVar.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
+#include "core/BuiltInGroups.h"
+#include "core/CommandLibrary.h"
+#include "core/DebugLog.h"
+#include "core/GlobalObjects.h"
+#include "core/IniFile.h"
+#include "core/mdlConstLangVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/PlatformPaths.h"
+#include "core/Prompt.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
+#include "core/SystemLanguage.h"
+#include "core/WaitClock.h"
 
 namespace tarq {
 

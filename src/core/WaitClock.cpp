@@ -1,4 +1,4 @@
-#include "WaitClock.h"
+#include "core/WaitClock.h"
 
 #include <ctime>
 #include <mutex>

@@ -1,12 +1,12 @@
-#include "mdlConstLangVar.h"
+#include "core/mdlConstLangVar.h"
 
 #include <memory>
 
-#include "IniFile.h"
-#include "PlatformPaths.h"
-#include "Settings.h"
-#include "SystemLanguage.h"
-#include "mdlTarqVar.h"
+#include "core/IniFile.h"
+#include "core/mdlTarqVar.h"
+#include "core/PlatformPaths.h"
+#include "core/Settings.h"
+#include "core/SystemLanguage.h"
 
 namespace tarq {
 

@@ -1,8 +1,8 @@
-#include "mdlGlobalFTNVar_Mobile.h"
+#include "core/mdlGlobalFTNVar_Mobile.h"
 
-#include "BuiltInGroups.h"
-#include "Settings.h"
-#include "TextFile.h"
+#include "core/BuiltInGroups.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

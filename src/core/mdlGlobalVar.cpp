@@ -1,10 +1,10 @@
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
 
-#include "DebugLog.h"
-#include "PlatformPaths.h"
-#include "Prompt.h"
-#include "Roles.h"
-#include "WaitClock.h"
+#include "core/DebugLog.h"
+#include "core/PlatformPaths.h"
+#include "core/Prompt.h"
+#include "core/Roles.h"
+#include "core/WaitClock.h"
 
 namespace tarq {
 

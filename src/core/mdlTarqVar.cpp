@@ -1,12 +1,12 @@
-#include "mdlTarqVar.h"
+#include "core/mdlTarqVar.h"
 
 #include <mutex>
 
-#include "DebugLog.h"
-#include "IniFile.h"
-#include "PlatformPaths.h"
-#include "Settings.h"
-#include "mdlGlobalVar.h"
+#include "core/DebugLog.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/PlatformPaths.h"
+#include "core/Settings.h"
 
 namespace tarq {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "mdlGlobalFTNVar_Mobile.h"
+#include "core/mdlGlobalFTNVar_Mobile.h"
 
 namespace tarq {
 

@@ -1,8 +1,8 @@
-#include "JournalingTransport.h"
+#include "device/JournalingTransport.h"
 
 #include <algorithm>
 
-#include "DebugLog.h"
+#include "core/DebugLog.h"
 
 namespace tarq {
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "Transport.h"
+#include "device/Transport.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "PortEnumeration.h"
+#include "device/PortEnumeration.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "Transport.h"
+#include "device/Transport.h"
 
 namespace tarq {
 

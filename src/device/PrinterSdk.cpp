@@ -1,16 +1,16 @@
-#include "PrinterSdk.h"
+#include "device/PrinterSdk.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
 
-#include "DeviceErrors.h"
-#include "JournalingTransport.h"
-#include "Roles.h"
-#include "TextFile.h"
-#include "Transport.h"
-#include "UsbEnumerator.h"
+#include "core/Roles.h"
+#include "core/TextFile.h"
+#include "device/DeviceErrors.h"
+#include "device/JournalingTransport.h"
+#include "device/Transport.h"
+#include "device/UsbEnumerator.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "Transport.h"
+#include "device/Transport.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "DeviceErrors.h"
+#include "device/DeviceErrors.h"
 
 namespace tarq {
 

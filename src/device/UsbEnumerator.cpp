@@ -1,4 +1,4 @@
-#include "UsbEnumerator.h"
+#include "device/UsbEnumerator.h"
 
 #include <libudev.h>
 

@@ -1,11 +1,11 @@
-#include "mdlCommands.h"
+#include "device/mdlCommands.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "WaitClock.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/WaitClock.h"
+#include "device/mdlDevBasePrt.h"
 
 namespace tarq {
 

@@ -1,16 +1,16 @@
-#include "mdlDevBasePrt.h"
+#include "device/mdlDevBasePrt.h"
 
-#include "MessageBoxes.h"
+#include "core/MessageBoxes.h"
 
 #include <cctype>
 
-#include "DebugLog.h"
-#include "DeviceErrors.h"
-#include "Prompt.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "mdlConstVar.h"
-#include "mdlGlobalVar.h"
+#include "core/DebugLog.h"
+#include "core/mdlConstVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "device/DeviceErrors.h"
 
 namespace tarq {
 

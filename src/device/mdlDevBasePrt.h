@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "PrinterSdk.h"
-#include "mdlDevData.h"
-#include "mdlTarqVar.h"
+#include "core/mdlDevData.h"
+#include "core/mdlTarqVar.h"
+#include "device/PrinterSdk.h"
 
 namespace tarq {
 

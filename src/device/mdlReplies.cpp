@@ -1,20 +1,20 @@
-#include "mdlReplies.h"
+#include "device/mdlReplies.h"
 
-#include "CatalogFiles.h"
-#include "MessageBoxes.h"
-#include "mdlOemClass.h"
+#include "catalog/CatalogFiles.h"
+#include "catalog/mdlOemClass.h"
+#include "core/MessageBoxes.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
-#include "DeviceErrors.h"
-#include "Prompt.h"
-#include "Settings.h"
-#include "WaitClock.h"
-#include "mdlCommands.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/WaitClock.h"
+#include "device/DeviceErrors.h"
+#include "device/mdlCommands.h"
+#include "device/mdlDevBasePrt.h"
 
 namespace tarq {
 

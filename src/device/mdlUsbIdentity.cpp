@@ -1,14 +1,14 @@
-#include "mdlUsbIdentity.h"
+#include "device/mdlUsbIdentity.h"
 
 #include <cstdint>
 #include <filesystem>
 
-#include "IniFile.h"
-#include "PlatformPaths.h"
-#include "PrinterSdk.h"
-#include "Roles.h"
-#include "Settings.h"
-#include "WaitClock.h"
+#include "core/IniFile.h"
+#include "core/PlatformPaths.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
+#include "core/WaitClock.h"
+#include "device/PrinterSdk.h"
 
 namespace tarq {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "mdlFtnA_Base.h"
+#include "catalog/mdlFtnA_Base.h"
 
 namespace tarq {
 

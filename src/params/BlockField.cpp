@@ -1,4 +1,4 @@
-#include "BlockField.h"
+#include "params/BlockField.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "ParamVocabulary.h"
-#include "TextFile.h"
+#include "core/TextFile.h"
+#include "params/ParamVocabulary.h"
 
 namespace tarq {
 

@@ -1,7 +1,7 @@
-#include "BlockFormRules.h"
+#include "params/BlockFormRules.h"
 
-#include "Settings.h"
-#include "TextFile.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "BlockForms.h"
-#include "ParamVocabulary.h"
+#include "params/BlockForms.h"
+#include "params/ParamVocabulary.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "BlockForms.h"
+#include "params/BlockForms.h"
 
 #include <algorithm>
 #include <numeric>

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "BlockField.h"
-#include "BlockLayouts.h"
+#include "params/BlockField.h"
+#include "params/BlockLayouts.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "BlockLayouts.h"
+#include "params/BlockLayouts.h"
 
 #include <optional>
 

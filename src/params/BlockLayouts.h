@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "BlockField.h"
+#include "params/BlockField.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "BlockSettings.h"
+#include "params/BlockSettings.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BlockForms.h"
+#include "params/BlockForms.h"
 
 namespace tarq {
 

@@ -1,13 +1,13 @@
-#include "FieldRules.h"
+#include "params/FieldRules.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "BuiltInGroups.h"
-#include "Roles.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "mdlGlobalVar.h"
+#include "core/BuiltInGroups.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

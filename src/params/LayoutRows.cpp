@@ -1,6 +1,6 @@
-#include "LayoutRows.h"
+#include "params/LayoutRows.h"
 
-#include "DebugLog.h"
+#include "core/DebugLog.h"
 
 namespace tarq {
 

@@ -1,8 +1,8 @@
-#include "NamedParams.h"
+#include "params/NamedParams.h"
 
-#include "FieldRules.h"
-#include "Settings.h"
-#include "TextFile.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "params/FieldRules.h"
 
 namespace tarq {
 

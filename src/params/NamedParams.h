@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ParamVocabulary.h"
+#include "params/ParamVocabulary.h"
 
 namespace tarq {
 

@@ -1,11 +1,11 @@
-#include "NumberedKeys.h"
+#include "params/NumberedKeys.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "FieldRules.h"
-#include "Settings.h"
-#include "TextFile.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "params/FieldRules.h"
 
 namespace tarq {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "ParamVocabulary.h"
+#include "params/ParamVocabulary.h"
 
 namespace tarq {
 

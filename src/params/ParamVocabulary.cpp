@@ -1,12 +1,12 @@
-#include "ParamVocabulary.h"
+#include "params/ParamVocabulary.h"
 
 #include <utility>
 
-#include "BuiltInGroups.h"
-#include "Roles.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "mdlGlobalVar.h"
+#include "core/BuiltInGroups.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "EditRules.h"
+#include "ui/EditRules.h"
 
 #include <algorithm>
 

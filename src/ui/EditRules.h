@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "FieldRules.h"
+#include "params/FieldRules.h"
 
 class QLineEdit;
 

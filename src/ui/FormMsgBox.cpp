@@ -1,12 +1,12 @@
-#include "FormMsgBox.h"
+#include "ui/FormMsgBox.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "LanguageFont.h"
-#include "mdlConstLangVar.h"
+#include "core/mdlConstLangVar.h"
+#include "ui/LanguageFont.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "LanguageFont.h"
+#include "ui/LanguageFont.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -23,7 +23,7 @@
 #include <string>
 #include <utility>
 
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
 
 namespace tarq {
 

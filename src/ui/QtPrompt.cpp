@@ -1,16 +1,16 @@
-#include "QtPrompt.h"
+#include "ui/QtPrompt.h"
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "FormMsgBox.h"
+#include "ui/FormMsgBox.h"
+#include "ui/QtText.h"
 
 namespace tarq {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
   QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok, QApplication::activeWindow());

@@ -2,7 +2,7 @@
 // own message box, each modal over the active window.
 #pragma once
 
-#include "Prompt.h"
+#include "core/Prompt.h"
 
 namespace tarq {
 

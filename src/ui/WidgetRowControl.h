@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "LayoutRows.h"
+#include "params/LayoutRows.h"
 
 namespace tarq {
 

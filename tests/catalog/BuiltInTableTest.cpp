@@ -1,18 +1,18 @@
 // Checks every row of the built-in name and group table.
-#include "BuiltInNames.h"
+#include "catalog/BuiltInNames.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "BuiltInGroups.h"
-#include "CatalogFiles.h"
+#include "catalog/CatalogFiles.h"
 #include "CatalogTestSupport.h"
-#include "GlobalObjects.h"
-#include "Roles.h"
-#include "mdlGlobalFTNVar_Mobile.h"
-#include "Settings.h"
+#include "core/BuiltInGroups.h"
+#include "core/GlobalObjects.h"
+#include "core/mdlGlobalFTNVar_Mobile.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
 
 namespace tarq {
 namespace {

@@ -1,11 +1,11 @@
 // The reading rule of the catalog, model-list membership, map names and protocol lists.
-#include "CatalogFiles.h"
+#include "catalog/CatalogFiles.h"
 
 #include <gtest/gtest.h>
 
-#include "BuiltInNames.h"
+#include "catalog/BuiltInNames.h"
+#include "catalog/mdlOemClass.h"
 #include "CatalogTestSupport.h"
-#include "mdlOemClass.h"
 
 namespace tarq {
 namespace {

@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <string>
 
-#include "BuiltInGroups.h"
-#include "CatalogStartUp.h"
-#include "CommandLibrary.h"
-#include "IniFile.h"
-#include "Prompt.h"
-#include "Settings.h"
-#include "StartUp.h"
+#include "catalog/CatalogStartUp.h"
+#include "catalog/mdlFtnA_Base.h"
+#include "core/BuiltInGroups.h"
+#include "core/CommandLibrary.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/StartUp.h"
 #include "TempProgramFolder.h"
-#include "mdlFtnA_Base.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
 
 namespace tarq::test {
 

@@ -1,17 +1,17 @@
 // Editions: the class per tool type and edition tag, their values, model lists and folders.
-#include "mdlOemClass.h"
+#include "catalog/mdlOemClass.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "BuiltInNames.h"
-#include "CatalogFiles.h"
+#include "catalog/BuiltInNames.h"
+#include "catalog/CatalogFiles.h"
 #include "CatalogTestSupport.h"
-#include "GlobalObjects.h"
-#include "PlatformPaths.h"
-#include "Roles.h"
-#include "StartUp.h"
+#include "core/GlobalObjects.h"
+#include "core/PlatformPaths.h"
+#include "core/Roles.h"
+#include "core/StartUp.h"
 
 namespace tarq {
 namespace {

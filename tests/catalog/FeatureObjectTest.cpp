@@ -1,11 +1,11 @@
 // Feature objects: class choice, identity rules, generations and the tool-version choices.
-#include "mdlFtnA_Base.h"
+#include "catalog/mdlFtnA_Base.h"
 
 #include <gtest/gtest.h>
 
 #include <typeinfo>
 
-#include "BuiltInNames.h"
+#include "catalog/BuiltInNames.h"
 #include "CatalogTestSupport.h"
 
 namespace tarq {

@@ -6,11 +6,11 @@
 #include <map>
 #include <set>
 
-#include "BuiltInNames.h"
-#include "CatalogFiles.h"
+#include "catalog/BuiltInNames.h"
+#include "catalog/CatalogFiles.h"
+#include "catalog/mdlOemClass.h"
 #include "CatalogTestSupport.h"
-#include "IniFile.h"
-#include "mdlOemClass.h"
+#include "core/IniFile.h"
 
 namespace tarq {
 namespace {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 #include "CliFixture.h"
-#include "Emulator.h"
+#include "core/WaitClock.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/PortEnumeration.h"
+#include "device/Transport.h"
+#include "device/UsbEnumerator.h"
+#include "emulator/Emulator.h"
 #include "TempProgramFolder.h"
-#include "Transport.h"
-#include "UsbEnumerator.h"
-#include "WaitClock.h"
-#include "mdlDevBasePrt.h"
-#include "PortEnumeration.h"
 
 namespace tarq::test {
 namespace {

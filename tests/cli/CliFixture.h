@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "CliCommands.h"
-#include "Emulator.h"
+#include "cli/CliCommands.h"
+#include "core/WaitClock.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/Transport.h"
+#include "emulator/Emulator.h"
 #include "TempProgramFolder.h"
-#include "Transport.h"
-#include "WaitClock.h"
-#include "mdlDevBasePrt.h"
 
 namespace tarq::test {
 

@@ -25,14 +25,14 @@
 #include <string>
 #include <vector>
 
-#include "BlockForms.h"
-#include "CliCommands.h"
+#include "cli/CliCommands.h"
 #include "CliFixture.h"
-#include "Emulator.h"
+#include "core/WaitClock.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/Transport.h"
+#include "emulator/Emulator.h"
+#include "params/BlockForms.h"
 #include "TempProgramFolder.h"
-#include "Transport.h"
-#include "WaitClock.h"
-#include "mdlDevBasePrt.h"
 
 namespace tarq::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "BlockLayouts.h"
 #include "CliFixture.h"
-#include "JournalingTransport.h"
-#include "NumberedKeys.h"
+#include "device/JournalingTransport.h"
+#include "params/BlockLayouts.h"
+#include "params/NumberedKeys.h"
 
 namespace tarq::test {
 namespace {

@@ -1,13 +1,13 @@
-#include "CommandLibrary.h"
+#include "core/CommandLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "Roles.h"
-#include "Settings.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
 #include "TempProgramFolder.h"
-#include "mdlGlobalVar.h"
 
 namespace tarq {
 namespace {

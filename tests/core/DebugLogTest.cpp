@@ -1,14 +1,14 @@
-#include "DebugLog.h"
+#include "core/DebugLog.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <thread>
 
+#include "core/mdlGlobalVar.h"
+#include "core/Settings.h"
+#include "core/WaitClock.h"
 #include "TempProgramFolder.h"
-#include "WaitClock.h"
-#include "Settings.h"
-#include "mdlGlobalVar.h"
 
 namespace tarq {
 namespace {

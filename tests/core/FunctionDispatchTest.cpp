@@ -1,4 +1,4 @@
-#include "FunctionDispatch.h"
+#include "core/FunctionDispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PrinterList.h"
+#include "core/PrinterList.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,10 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Prompt.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Prompt.h"
+#include "core/TextFile.h"
 #include "TempProgramFolder.h"
-#include "TextFile.h"
-#include "mdlGlobalVar.h"
 
 namespace tarq {
 namespace {

@@ -1,12 +1,12 @@
-#include "Roles.h"
+#include "core/Roles.h"
 
 #include <gtest/gtest.h>
 
-#include "BuiltInGroups.h"
-#include "CommandLibrary.h"
-#include "Prompt.h"
+#include "core/BuiltInGroups.h"
+#include "core/CommandLibrary.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Prompt.h"
 #include "TempProgramFolder.h"
-#include "mdlGlobalVar.h"
 
 namespace tarq {
 namespace {

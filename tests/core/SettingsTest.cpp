@@ -1,12 +1,12 @@
-#include "Settings.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 
-#include "BuiltInGroups.h"
-#include "GlobalObjects.h"
+#include "core/BuiltInGroups.h"
+#include "core/GlobalObjects.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
 #include "TempProgramFolder.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
 
 namespace tarq {
 namespace {

@@ -1,20 +1,20 @@
-#include "StartUp.h"
+#include "core/StartUp.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "BuiltInGroups.h"
-#include "CommandLibrary.h"
-#include "DebugLog.h"
-#include "GlobalObjects.h"
-#include "mdlConstVar.h"
-#include "Prompt.h"
-#include "Settings.h"
+#include "core/BuiltInGroups.h"
+#include "core/CommandLibrary.h"
+#include "core/DebugLog.h"
+#include "core/GlobalObjects.h"
+#include "core/mdlConstLangVar.h"
+#include "core/mdlConstVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
 #include "TempProgramFolder.h"
-#include "mdlConstLangVar.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
 
 namespace tarq {
 namespace {

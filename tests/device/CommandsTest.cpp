@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "DeviceErrors.h"
+#include "device/DeviceErrors.h"
+#include "device/mdlCommands.h"
 #include "DeviceTestSupport.h"
 #include "LocalPeers.h"
-#include "mdlCommands.h"
 
 namespace tarq {
 namespace {

@@ -6,13 +6,13 @@
 
 #include <memory>
 
+#include "core/mdlGlobalVar.h"
+#include "core/Prompt.h"
+#include "core/WaitClock.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/Transport.h"
 #include "FakeSdk.h"
-#include "Prompt.h"
 #include "TempProgramFolder.h"
-#include "Transport.h"
-#include "WaitClock.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
 
 namespace tarq::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "PrinterSdk.h"
-#include "TextFile.h"
+#include "core/TextFile.h"
+#include "device/PrinterSdk.h"
 
 namespace tarq::test {
 

@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "PortEnumeration.h"
-#include "Transport.h"
+#include "device/PortEnumeration.h"
+#include "device/Transport.h"
 
 namespace tarq {
 namespace {

@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DeviceErrors.h"
+#include "device/DeviceErrors.h"
+#include "device/mdlDevBasePrt.h"
 #include "DeviceTestSupport.h"
 #include "LocalPeers.h"
-#include "mdlDevBasePrt.h"
 
 namespace tarq {
 namespace {
@@ -278,7 +278,7 @@ TEST_F(PortLayer, SerialPortSurvivesANewSelectionWithTheRealLibrary) {
 }  // namespace
 }  // namespace tarq
 
-#include "GlobalObjects.h"
+#include "core/GlobalObjects.h"
 
 namespace tarq {
 namespace {

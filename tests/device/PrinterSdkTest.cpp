@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "DeviceErrors.h"
+#include "device/DeviceErrors.h"
+#include "device/PrinterSdk.h"
+#include "device/UsbEnumerator.h"
 #include "DeviceTestSupport.h"
 #include "LocalPeers.h"
-#include "PrinterSdk.h"
-#include "UsbEnumerator.h"
 
 namespace tarq {
 namespace {

@@ -4,11 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DeviceErrors.h"
+#include "device/DeviceErrors.h"
+#include "device/mdlCommands.h"
+#include "device/mdlReplies.h"
 #include "DeviceTestSupport.h"
 #include "LocalPeers.h"
-#include "mdlCommands.h"
-#include "mdlReplies.h"
 
 namespace tarq {
 namespace {

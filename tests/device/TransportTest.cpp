@@ -13,10 +13,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DeviceErrors.h"
-#include "JournalingTransport.h"
+#include "device/DeviceErrors.h"
+#include "device/JournalingTransport.h"
+#include "device/Transport.h"
 #include "LocalPeers.h"
-#include "Transport.h"
 
 namespace tarq {
 namespace {
@@ -311,7 +311,7 @@ TEST_F(TransportTest, JournalRecordsEachExchangeInHex) {
 }  // namespace
 }  // namespace tarq
 
-#include "PortEnumeration.h"
+#include "device/PortEnumeration.h"
 
 namespace tarq {
 namespace {

@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/IniFile.h"
+#include "core/Roles.h"
+#include "device/mdlUsbIdentity.h"
+#include "device/UsbEnumerator.h"
 #include "DeviceTestSupport.h"
-#include "IniFile.h"
-#include "Roles.h"
-#include "UsbEnumerator.h"
-#include "mdlUsbIdentity.h"
 
 namespace tarq {
 namespace {

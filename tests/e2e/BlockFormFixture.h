@@ -19,17 +19,17 @@
 #include <utility>
 #include <vector>
 
-#include "BlockFormRules.h"
-#include "FormParaSet_M01.h"
-#include "FormParaSet_M02.h"
-#include "FormParaSet_M07.h"
-#include "FormParaSet_M13.h"
-#include "FormParaSet_M17_M22.h"
-#include "FormParaSet_M50.h"
+#include "device/mdlReplies.h"
 #include "ModelContextChanges.h"
+#include "params/BlockFormRules.h"
+#include "params/forms/FormParaSet_M01.h"
+#include "params/forms/FormParaSet_M02.h"
+#include "params/forms/FormParaSet_M07.h"
+#include "params/forms/FormParaSet_M13.h"
+#include "params/forms/FormParaSet_M17_M22.h"
+#include "params/forms/FormParaSet_M50.h"
 #include "ProgramEmulatorFixture.h"
-#include "RadioGroup.h"
-#include "mdlReplies.h"
+#include "ui/RadioGroup.h"
 
 namespace tarq::test {
 

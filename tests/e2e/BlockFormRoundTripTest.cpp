@@ -1,7 +1,7 @@
 // The round trip every block parameter form passes; the cases are in the test files of the form
 // families.
 #include "BlockFormFixture.h"
-#include "Settings.h"
+#include "core/Settings.h"
 
 namespace tarq::test {
 

@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "LanguageFont.h"
-#include "MessageBoxes.h"
+#include "core/mdlTarqVar.h"
+#include "core/MessageBoxes.h"
+#include "core/Settings.h"
 #include "ProgramEmulatorFixture.h"
-#include "Settings.h"
-#include "mdlTarqVar.h"
+#include "ui/LanguageFont.h"
 
 namespace tarq {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ParamVocabulary.h"
+#include "params/ParamVocabulary.h"
 
 namespace tarq::test {
 

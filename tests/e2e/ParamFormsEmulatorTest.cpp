@@ -18,9 +18,9 @@
 #include <set>
 
 #include "BlockFormFixture.h"
-#include "FormParaSet_M13.h"
-#include "RadioGroup.h"
-#include "Settings.h"
+#include "core/Settings.h"
+#include "params/forms/FormParaSet_M13.h"
+#include "ui/RadioGroup.h"
 
 namespace tarq {
 namespace {

@@ -17,8 +17,8 @@
 #include <set>
 
 #include "BlockFormFixture.h"
-#include "RadioGroup.h"
-#include "Settings.h"
+#include "core/Settings.h"
+#include "ui/RadioGroup.h"
 
 namespace tarq {
 namespace {

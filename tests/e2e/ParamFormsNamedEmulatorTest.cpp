@@ -18,14 +18,14 @@
 #include <set>
 #include <thread>
 
-#include "Faults.h"
-#include "FormParaSet_M08.h"
-#include "ParaFormTexts.h"
-#include "ProgramEmulatorFixture.h"
+#include "core/Settings.h"
+#include "core/WaitClock.h"
+#include "emulator/Faults.h"
 #include "ModelContextChanges.h"
-#include "RadioGroup.h"
-#include "Settings.h"
-#include "WaitClock.h"
+#include "params/forms/FormParaSet_M08.h"
+#include "params/forms/ParaFormTexts.h"
+#include "ProgramEmulatorFixture.h"
+#include "ui/RadioGroup.h"
 
 namespace tarq {
 namespace {

@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "FormParaSet_M01P.h"
-#include "FormParaSet_M14.h"
-#include "NumberedKeys.h"
-#include "ParaFormTexts.h"
+#include "core/Settings.h"
+#include "params/forms/FormParaSet_M01P.h"
+#include "params/forms/FormParaSet_M14.h"
+#include "params/forms/ParaFormTexts.h"
+#include "params/NumberedKeys.h"
 #include "ProgramEmulatorFixture.h"
-#include "Settings.h"
 
 namespace tarq {
 namespace {

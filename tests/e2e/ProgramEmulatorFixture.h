@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "Emulator.h"
-#include "FormMain_Label.h"
-#include "ProgramServices.h"
-#include "Prompt.h"
-#include "StartUp.h"
+#include "app/FormMain_Label.h"
+#include "app/ProgramServices.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Prompt.h"
+#include "core/StartUp.h"
+#include "device/mdlDevBasePrt.h"
+#include "emulator/Emulator.h"
 #include "TempProgramFolder.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
 
 namespace tarq::test {
 

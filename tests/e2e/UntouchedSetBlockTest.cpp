@@ -21,13 +21,13 @@
 
 #include "../params/BlockTestSupport.h"
 #include "BlockFormFixture.h"
-#include "FunctionDispatch.h"
-#include "IniFile.h"
-#include "ModelProfile.h"
-#include "Settings.h"
-#include "mdlDevBasePrt.h"
-#include "mdlReplies.h"
-#include "TextFile.h"
+#include "core/FunctionDispatch.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/mdlReplies.h"
+#include "emulator/ModelProfile.h"
 
 namespace tarq {
 namespace {

@@ -22,16 +22,16 @@
 #include <map>
 #include <set>
 
-#include "Faults.h"
-#include "FormParaSet_M01P.h"
-#include "FormParaSet_M08.h"
-#include "FormParaSet_M14.h"
-#include "ModelProfile.h"
-#include "NumberedKeys.h"
-#include "ParaFormTexts.h"
+#include "core/Settings.h"
+#include "device/Transport.h"
+#include "emulator/Faults.h"
+#include "emulator/ModelProfile.h"
+#include "params/forms/FormParaSet_M01P.h"
+#include "params/forms/FormParaSet_M08.h"
+#include "params/forms/FormParaSet_M14.h"
+#include "params/forms/ParaFormTexts.h"
+#include "params/NumberedKeys.h"
 #include "ProgramEmulatorFixture.h"
-#include "Settings.h"
-#include "Transport.h"
 
 namespace tarq {
 namespace {

@@ -2,7 +2,7 @@
 // files and capacities, deletes, the user font, firmware packets and update packages.
 #include "EmulatorTestSupport.h"
 
-#include "Bytes.h"
+#include "emulator/Bytes.h"
 
 using namespace emutest;
 using tarq::emu::PrinterEngine;

@@ -2,7 +2,7 @@
 // bytes. Expected values are worked out here by hand, never with the emulator's own helpers.
 #pragma once
 
-#include "Emulator.h"
+#include "emulator/Emulator.h"
 #include "RawClient.h"
 
 #include <gtest/gtest.h>

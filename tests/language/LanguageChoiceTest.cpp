@@ -1,11 +1,11 @@
-#include "LanguageChoice.h"
+#include "language/LanguageChoice.h"
 
 #include <gtest/gtest.h>
 
-#include "CommonWords.h"
+#include "core/mdlConstLangVar.h"
+#include "core/Prompt.h"
+#include "language/CommonWords.h"
 #include "LanguageTestSupport.h"
-#include "Prompt.h"
-#include "mdlConstLangVar.h"
 
 namespace tarq {
 namespace {

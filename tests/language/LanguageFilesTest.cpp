@@ -8,10 +8,10 @@
 #include <cctype>
 #include <set>
 
-#include "CommonWords.h"
-#include "LanguageChoice.h"
+#include "core/TextFile.h"
+#include "language/CommonWords.h"
+#include "language/LanguageChoice.h"
 #include "LanguageTestSupport.h"
-#include "TextFile.h"
 
 namespace tarq {
 namespace {

@@ -18,11 +18,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "FormMsgBox.h"
-#include "LanguageChoice.h"
-#include "LanguageFont.h"
+#include "core/mdlConstLangVar.h"
+#include "language/LanguageChoice.h"
 #include "LanguageTestSupport.h"
-#include "mdlConstLangVar.h"
+#include "ui/FormMsgBox.h"
+#include "ui/LanguageFont.h"
 
 namespace tarq {
 namespace {

@@ -1,14 +1,14 @@
-#include "LanguageLibrary.h"
+#include "language/LanguageLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "CommonWords.h"
-#include "LanguageChoice.h"
-#include "LanguageStartUp.h"
+#include "core/mdlConstLangVar.h"
+#include "language/CommonWords.h"
+#include "language/LanguageChoice.h"
+#include "language/LanguageStartUp.h"
 #include "LanguageTestSupport.h"
-#include "mdlConstLangVar.h"
 
 namespace tarq {
 namespace {

@@ -1,4 +1,4 @@
-#include "LanguageRules.h"
+#include "language/LanguageRules.h"
 
 #include <gtest/gtest.h>
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "GlobalObjects.h"
-#include "IniFile.h"
-#include "LanguageLibrary.h"
-#include "LanguageRules.h"
-#include "Settings.h"
-#include "StartUp.h"
+#include "core/GlobalObjects.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/Settings.h"
+#include "core/StartUp.h"
+#include "language/LanguageLibrary.h"
+#include "language/LanguageRules.h"
+#include "language/TextTable.h"
 #include "TempProgramFolder.h"
-#include "TextTable.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
 
 namespace tarq::test {
 

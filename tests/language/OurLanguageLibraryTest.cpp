@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "CommonWords.h"
-#include "LanguageChoice.h"
+#include "language/CommonWords.h"
+#include "language/LanguageChoice.h"
 #include "LanguageTestSupport.h"
 
 namespace tarq {

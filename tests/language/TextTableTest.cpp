@@ -1,6 +1,6 @@
-#include "TextTable.h"
+#include "language/TextTable.h"
 
-#include "NumberedTexts.h"
+#include "language/NumberedTexts.h"
 
 #include <gtest/gtest.h>
 

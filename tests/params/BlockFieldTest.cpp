@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 
-#include "BlockField.h"
 #include "BlockTestSupport.h"
-#include "ParamVocabulary.h"
+#include "params/BlockField.h"
+#include "params/ParamVocabulary.h"
 
 namespace tarq {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "BlockFormRules.h"
+#include "params/BlockFormRules.h"
 
 namespace tarq {
 namespace {

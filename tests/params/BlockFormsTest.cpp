@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <set>
 
-#include "BlockForms.h"
 #include "BlockTestSupport.h"
+#include "params/BlockForms.h"
 
 namespace tarq {
 namespace {

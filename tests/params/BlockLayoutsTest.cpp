@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-#include "BlockLayouts.h"
 #include "BlockTestSupport.h"
+#include "params/BlockLayouts.h"
 
 namespace tarq {
 namespace {

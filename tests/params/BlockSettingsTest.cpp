@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "BlockSettings.h"
 #include "BlockTestSupport.h"
+#include "params/BlockSettings.h"
 
 namespace tarq {
 namespace {

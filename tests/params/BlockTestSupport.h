@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "BlockField.h"
+#include "params/BlockField.h"
 
 namespace tarq::test {
 

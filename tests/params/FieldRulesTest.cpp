@@ -3,11 +3,11 @@
 
 #include <ostream>
 
-#include "BlockForms.h"
 #include "BlockTestSupport.h"
-#include "BuiltInGroups.h"
-#include "FieldRules.h"
-#include "mdlGlobalVar.h"
+#include "core/BuiltInGroups.h"
+#include "core/mdlGlobalVar.h"
+#include "params/BlockForms.h"
+#include "params/FieldRules.h"
 
 namespace tarq {
 namespace {

@@ -1,7 +1,7 @@
 // Stacking optional rows: hidden rows leave no gap, every control of a hidden row is hidden.
 #include <gtest/gtest.h>
 
-#include "LayoutRows.h"
+#include "params/LayoutRows.h"
 
 namespace tarq {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "NamedParams.h"
+#include "params/NamedParams.h"
 
 namespace tarq {
 namespace {

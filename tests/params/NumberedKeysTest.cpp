@@ -5,7 +5,7 @@
 #include <map>
 #include <ostream>
 
-#include "NumberedKeys.h"
+#include "params/NumberedKeys.h"
 
 namespace tarq {
 namespace {

@@ -6,13 +6,13 @@
 #include <ostream>
 #include <set>
 
-#include "BlockField.h"
 #include "BlockTestSupport.h"
-#include "BuiltInGroups.h"
-#include "IniFile.h"
-#include "ParamVocabulary.h"
+#include "core/BuiltInGroups.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobalVar.h"
+#include "params/BlockField.h"
+#include "params/ParamVocabulary.h"
 #include "TempProgramFolder.h"
-#include "mdlGlobalVar.h"
 
 namespace tarq {
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "IniFile.h"
-#include "StartUp.h"
-#include "mdlGlobalVar.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/StartUp.h"
 
 namespace tarq::test {
 

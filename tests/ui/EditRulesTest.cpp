@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "EditRules.h"
+#include "ui/EditRules.h"
 
 namespace tarq {
 namespace {

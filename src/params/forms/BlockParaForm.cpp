@@ -1,4 +1,4 @@
-#include "BlockParaForm.h"
+#include "params/forms/BlockParaForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,19 +13,19 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "DebugLog.h"
-#include "EditRules.h"
-#include "LanguageFont.h"
-#include "MessageBoxes.h"
-#include "ParaFormTexts.h"
-#include "RadioGroup.h"
-#include "mdlReplies.h"
+#include "core/DebugLog.h"
+#include "core/MessageBoxes.h"
+#include "device/mdlReplies.h"
+#include "params/forms/ParaFormTexts.h"
+#include "ui/EditRules.h"
+#include "ui/LanguageFont.h"
+#include "ui/QtText.h"
+#include "ui/RadioGroup.h"
 
 namespace tarq {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 bool IsNumberEdit(const BlockField& field) {
   return field.encoding == FieldEncoding::Number || field.encoding == FieldEncoding::Length;

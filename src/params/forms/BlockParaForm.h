@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "BlockForms.h"
-#include "ParaFormDialog.h"
-#include "ParamVocabulary.h"
+#include "params/BlockForms.h"
+#include "params/forms/ParaFormDialog.h"
+#include "params/ParamVocabulary.h"
 
 class QComboBox;
 class QGridLayout;

@@ -1,12 +1,12 @@
-#include "FormParaSet_M01.h"
+#include "params/forms/FormParaSet_M01.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "BlockFormRules.h"
-#include "ParaFormTexts.h"
+#include "params/BlockFormRules.h"
+#include "params/forms/ParaFormTexts.h"
 
 namespace tarq {
 

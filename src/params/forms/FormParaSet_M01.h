@@ -4,7 +4,7 @@
 // last three and takes its caption from "TARQ_ParaSet".
 #pragma once
 
-#include "BlockParaForm.h"
+#include "params/forms/BlockParaForm.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "FormParaSet_M01P.h"
+#include "params/forms/FormParaSet_M01P.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,14 +13,15 @@
 #include <iterator>
 #include <tuple>
 
-#include "BlockField.h"
-#include "EditRules.h"
-#include "FieldRules.h"
-#include "LanguageFont.h"
-#include "MessageBoxes.h"
-#include "ParaFormTexts.h"
-#include "Settings.h"
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/MessageBoxes.h"
+#include "core/Settings.h"
+#include "params/BlockField.h"
+#include "params/FieldRules.h"
+#include "params/forms/ParaFormTexts.h"
+#include "ui/EditRules.h"
+#include "ui/LanguageFont.h"
+#include "ui/QtText.h"
 
 namespace tarq {
 
@@ -28,8 +29,6 @@ namespace {
 
 namespace key = numbered_key;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 std::vector<std::string> Numbers(int low, int high) {
   std::vector<std::string> items;

@@ -3,8 +3,8 @@
 // release-paper rows, and the black-mark height. Set writes key by key and restarts the printer.
 #pragma once
 
-#include "FormParaSet_M14.h"
-#include "NumberedKeys.h"
+#include "params/forms/FormParaSet_M14.h"
+#include "params/NumberedKeys.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "FormParaSet_M02.h"
+#include "params/forms/FormParaSet_M02.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "BlockFormRules.h"
-#include "ParaFormTexts.h"
+#include "params/BlockFormRules.h"
+#include "params/forms/ParaFormTexts.h"
 
 namespace tarq {
 

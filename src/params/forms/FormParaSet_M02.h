@@ -5,7 +5,7 @@
 // heat adjustment and print speed).
 #pragma once
 
-#include "BlockParaForm.h"
+#include "params/forms/BlockParaForm.h"
 
 class QGroupBox;
 

@@ -1,4 +1,4 @@
-#include "FormParaSet_M07.h"
+#include "params/forms/FormParaSet_M07.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -9,15 +9,15 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "BlockFormRules.h"
-#include "EditRules.h"
-#include "FieldRules.h"
-#include "MessageBoxes.h"
-#include "ParaFormTexts.h"
-#include "mdlCommands.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
-#include "mdlReplies.h"
+#include "core/mdlGlobalVar.h"
+#include "core/MessageBoxes.h"
+#include "device/mdlCommands.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/mdlReplies.h"
+#include "params/BlockFormRules.h"
+#include "params/FieldRules.h"
+#include "params/forms/ParaFormTexts.h"
+#include "ui/EditRules.h"
 
 namespace tarq {
 

@@ -14,7 +14,7 @@
 //                     characters; a successful write is followed by "reset_printer".
 #pragma once
 
-#include "BlockParaForm.h"
+#include "params/forms/BlockParaForm.h"
 
 class QGroupBox;
 

@@ -1,4 +1,4 @@
-#include "FormParaSet_M08.h"
+#include "params/forms/FormParaSet_M08.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,18 +16,18 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "EditRules.h"
-#include "FieldRules.h"
-#include "LanguageFont.h"
-#include "ParaFormTexts.h"
-#include "RadioGroup.h"
-#include "WidgetRowControl.h"
+#include "params/FieldRules.h"
+#include "params/forms/ParaFormTexts.h"
+#include "ui/EditRules.h"
+#include "ui/LanguageFont.h"
+#include "ui/QtText.h"
+#include "ui/RadioGroup.h"
+#include "ui/WidgetRowControl.h"
 
 namespace tarq {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 QString QT(std::string_view key) { return Q(ParaText(key)); }
 
 constexpr WholeRange kTearOffRangeM08{-120, 120};

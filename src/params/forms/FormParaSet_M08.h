@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "LayoutRows.h"
-#include "NamedParaForm.h"
-#include "ParaFormRegistry.h"
+#include "params/forms/NamedParaForm.h"
+#include "params/forms/ParaFormRegistry.h"
+#include "params/LayoutRows.h"
 
 class QStatusBar;
 class QTimer;

@@ -1,4 +1,4 @@
-#include "FormParaSet_M13.h"
+#include "params/forms/FormParaSet_M13.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "BlockFormRules.h"
-#include "LanguageFont.h"
-#include "ParaFormTexts.h"
-#include "RadioGroup.h"
-#include "WidgetRowControl.h"
+#include "params/BlockFormRules.h"
+#include "params/forms/ParaFormTexts.h"
+#include "ui/LanguageFont.h"
+#include "ui/RadioGroup.h"
+#include "ui/WidgetRowControl.h"
 
 namespace tarq {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "BlockParaForm.h"
-#include "LayoutRows.h"
+#include "params/forms/BlockParaForm.h"
+#include "params/LayoutRows.h"
 
 class QLabel;
 class QTabWidget;

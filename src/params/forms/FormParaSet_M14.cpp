@@ -1,4 +1,4 @@
-#include "FormParaSet_M14.h"
+#include "params/forms/FormParaSet_M14.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,18 +16,19 @@
 #include <iterator>
 #include <tuple>
 
-#include "BlockField.h"
-#include "DebugLog.h"
-#include "EditRules.h"
-#include "FieldRules.h"
-#include "LanguageFont.h"
-#include "MessageBoxes.h"
-#include "NumberedKeys.h"
-#include "ParaFormTexts.h"
-#include "WidgetRowControl.h"
-#include "mdlCommands.h"
-#include "mdlDevBasePrt.h"
-#include "mdlGlobalVar.h"
+#include "core/DebugLog.h"
+#include "core/mdlGlobalVar.h"
+#include "core/MessageBoxes.h"
+#include "device/mdlCommands.h"
+#include "device/mdlDevBasePrt.h"
+#include "params/BlockField.h"
+#include "params/FieldRules.h"
+#include "params/forms/ParaFormTexts.h"
+#include "params/NumberedKeys.h"
+#include "ui/EditRules.h"
+#include "ui/LanguageFont.h"
+#include "ui/QtText.h"
+#include "ui/WidgetRowControl.h"
 
 namespace tarq {
 
@@ -35,8 +36,6 @@ namespace {
 
 namespace key = numbered_key;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 constexpr int kRowLeft = 8;
 constexpr int kFirstRowTop = 8;

@@ -13,7 +13,7 @@
 // restart either.
 #pragma once
 
-#include "ParaFormDialog.h"
+#include "params/forms/ParaFormDialog.h"
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "LayoutRows.h"
-#include "ParamVocabulary.h"
+#include "params/LayoutRows.h"
+#include "params/ParamVocabulary.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,15 +1,15 @@
-#include "FormParaSet_M17_M22.h"
+#include "params/forms/FormParaSet_M17_M22.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "BlockFormRules.h"
-#include "EditRules.h"
-#include "MessageBoxes.h"
-#include "ParaFormTexts.h"
-#include "mdlCommands.h"
+#include "core/MessageBoxes.h"
+#include "device/mdlCommands.h"
+#include "params/BlockFormRules.h"
+#include "params/forms/ParaFormTexts.h"
+#include "ui/EditRules.h"
 
 namespace tarq {
 

@@ -10,7 +10,7 @@
 //                     anti-stick time, speed, heat. Texts mostly from the M02 key set.
 #pragma once
 
-#include "FormParaSet_M50.h"
+#include "params/forms/FormParaSet_M50.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "FormParaSet_M50.h"
+#include "params/forms/FormParaSet_M50.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "BlockFormRules.h"
-#include "FieldRules.h"
-#include "ParaFormTexts.h"
-#include "Settings.h"
+#include "core/Settings.h"
+#include "params/BlockFormRules.h"
+#include "params/FieldRules.h"
+#include "params/forms/ParaFormTexts.h"
 
 namespace tarq {
 

@@ -14,7 +14,7 @@
 // The Bluetooth forms of this layout (M17, M22) are in FormParaSet_M17_M22.h.
 #pragma once
 
-#include "BlockParaForm.h"
+#include "params/forms/BlockParaForm.h"
 
 class QGroupBox;
 

@@ -1,4 +1,4 @@
-#include "NamedParaForm.h"
+#include "params/forms/NamedParaForm.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,26 +11,25 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "BlockField.h"
-#include "BlockFormRules.h"
-#include "EditRules.h"
-#include "FieldRules.h"
-#include "LanguageFont.h"
-#include "MessageBoxes.h"
-#include "ParaFormTexts.h"
-#include "RadioGroup.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "mdlCommands.h"
-#include "mdlDevBasePrt.h"
+#include "core/MessageBoxes.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "device/mdlCommands.h"
+#include "device/mdlDevBasePrt.h"
+#include "params/BlockField.h"
+#include "params/BlockFormRules.h"
+#include "params/FieldRules.h"
+#include "params/forms/ParaFormTexts.h"
+#include "ui/EditRules.h"
+#include "ui/LanguageFont.h"
+#include "ui/QtText.h"
+#include "ui/RadioGroup.h"
 
 namespace tarq {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 QString QT(std::string_view key) { return Q(ParaText(key)); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 constexpr int kBluetoothNameChars = 10;
 constexpr int kPinChars = 4;

@@ -11,7 +11,7 @@
 // touch is written back exactly as the printer reported it, or not at all.
 #pragma once
 
-#include "ParaFormDialog.h"
+#include "params/forms/ParaFormDialog.h"
 #include <array>
 #include <functional>
 #include <map>
@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "FieldRules.h"
-#include "NamedParams.h"
-#include "ParamVocabulary.h"
+#include "params/FieldRules.h"
+#include "params/NamedParams.h"
+#include "params/ParamVocabulary.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,14 +1,14 @@
-#include "ParaFormRegistry.h"
+#include "params/forms/ParaFormRegistry.h"
 
-#include "FormParaSet_M01.h"
-#include "FormParaSet_M02.h"
-#include "FormParaSet_M07.h"
-#include "FormParaSet_M08.h"
-#include "FormParaSet_M13.h"
-#include "FormParaSet_M14.h"
-#include "FormParaSet_M01P.h"
-#include "FormParaSet_M17_M22.h"
-#include "FormParaSet_M50.h"
+#include "params/forms/FormParaSet_M01.h"
+#include "params/forms/FormParaSet_M01P.h"
+#include "params/forms/FormParaSet_M02.h"
+#include "params/forms/FormParaSet_M07.h"
+#include "params/forms/FormParaSet_M08.h"
+#include "params/forms/FormParaSet_M13.h"
+#include "params/forms/FormParaSet_M14.h"
+#include "params/forms/FormParaSet_M17_M22.h"
+#include "params/forms/FormParaSet_M50.h"
 
 namespace tarq {
 

@@ -1,8 +1,8 @@
-#include "ParaFormTexts.h"
+#include "params/forms/ParaFormTexts.h"
 
 #include <utility>
 
-#include "Settings.h"
+#include "core/Settings.h"
 
 namespace tarq {
 

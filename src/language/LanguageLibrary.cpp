@@ -1,10 +1,10 @@
-#include "LanguageLibrary.h"
+#include "language/LanguageLibrary.h"
 
 #include <algorithm>
 #include <array>
 
-#include "CommandLibrary.h"
-#include "TextFile.h"
+#include "core/CommandLibrary.h"
+#include "core/TextFile.h"
 
 namespace tarq {
 

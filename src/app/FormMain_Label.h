@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "FunctionDispatch.h"
-#include "LanguageChoice.h"
-#include "MainWindowServices.h"
-#include "PrinterList.h"
-#include "LayoutRows.h"
-#include "WidgetRowControl.h"
+#include "app/MainWindowServices.h"
+#include "core/FunctionDispatch.h"
+#include "core/PrinterList.h"
+#include "language/LanguageChoice.h"
+#include "params/LayoutRows.h"
+#include "ui/WidgetRowControl.h"
 
 class QComboBox;
 class QGroupBox;

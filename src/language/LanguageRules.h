@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "Settings.h"
+#include "core/Settings.h"
 
 namespace tarq {
 

@@ -10,19 +10,19 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "CommandLibrary.h"
-#include "FormAdvancedSettings.h"
-#include "FormMain_Label.h"
-#include "FormMsgBox.h"
-#include "GlobalObjects.h"
-#include "LanguageFont.h"
-#include "Prompt.h"
-#include "Settings.h"
-#include "StartUp.h"
-#include "TextTable.h"
+#include "app/FormAdvancedSettings.h"
+#include "app/FormMain_Label.h"
+#include "core/CommandLibrary.h"
+#include "core/GlobalObjects.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/StartUp.h"
+#include "language/TextTable.h"
 #include "TempProgramFolder.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
+#include "ui/FormMsgBox.h"
+#include "ui/LanguageFont.h"
 
 namespace tarq {
 namespace {

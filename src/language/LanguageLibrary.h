@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "DynamicLibrary.h"
+#include "core/DynamicLibrary.h"
 
 namespace tarq {
 

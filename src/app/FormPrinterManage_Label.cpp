@@ -1,4 +1,4 @@
-#include "FormPrinterManage_Label.h"
+#include "app/FormPrinterManage_Label.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,23 +10,22 @@
 
 #include <arpa/inet.h>
 
-#include "PortEnumeration.h"
-#include "LanguageFont.h"
-#include "MessageBoxes.h"
-#include "PrinterList.h"
-#include "Prompt.h"
-#include "Settings.h"
-#include "TextTable.h"
-#include "TextFile.h"
-#include "Transport.h"
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/MessageBoxes.h"
+#include "core/PrinterList.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "device/PortEnumeration.h"
+#include "device/Transport.h"
+#include "language/TextTable.h"
+#include "ui/LanguageFont.h"
+#include "ui/QtText.h"
 
 namespace tarq {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 constexpr int kLabelWidth = 110;
 constexpr int kControlLeft = 130;

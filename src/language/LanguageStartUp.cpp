@@ -1,14 +1,14 @@
-#include "LanguageStartUp.h"
+#include "language/LanguageStartUp.h"
 
-#include "CommonWords.h"
-#include "LanguageChoice.h"
-#include "LanguageLibrary.h"
-#include "LanguageRules.h"
-#include "PlatformPaths.h"
-#include "StartUp.h"
-#include "TextTable.h"
-#include "mdlConstLangVar.h"
-#include "mdlGlobalVar.h"
+#include "core/mdlConstLangVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/PlatformPaths.h"
+#include "core/StartUp.h"
+#include "language/CommonWords.h"
+#include "language/LanguageChoice.h"
+#include "language/LanguageLibrary.h"
+#include "language/LanguageRules.h"
+#include "language/TextTable.h"
 
 namespace tarq {
 

@@ -11,25 +11,25 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
-#include "CommandLibrary.h"
-#include "DebugLog.h"
-#include "FormAdvancedSettings.h"
-#include "FormMain_Label.h"
-#include "FormPrinterManage_Label.h"
-#include "MessageBoxes.h"
-#include "Prompt.h"
-#include "Roles.h"
-#include "Settings.h"
-#include "mdlDevBasePrt.h"
-#include "TextTable.h"
-#include "mdlGlobalFTNVar_Mobile.h"
-#include "mdlGlobalVar.h"
+#include "app/FormAdvancedSettings.h"
+#include "app/FormMain_Label.h"
+#include "app/FormPrinterManage_Label.h"
+#include "core/CommandLibrary.h"
+#include "core/DebugLog.h"
+#include "core/mdlGlobalFTNVar_Mobile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/MessageBoxes.h"
+#include "core/Prompt.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
+#include "device/mdlDevBasePrt.h"
+#include "language/TextTable.h"
+#include "ui/QtText.h"
 
 namespace tarq {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kUsbPortKind = 1;  // KindFromText("USB")
 

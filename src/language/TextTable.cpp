@@ -1,15 +1,15 @@
-#include "TextTable.h"
+#include "language/TextTable.h"
 
 #include <cctype>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "LanguageLibrary.h"
-#include "Settings.h"
-#include "TextFile.h"
-#include "TextTableKeySet.h"
-#include "mdlGlobalVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Settings.h"
+#include "core/TextFile.h"
+#include "language/LanguageLibrary.h"
+#include "language/TextTableKeySet.h"
 
 namespace tarq {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "FunctionDispatch.h"
-#include "PrinterList.h"
+#include "core/FunctionDispatch.h"
+#include "core/PrinterList.h"
 
 class QWidget;
 

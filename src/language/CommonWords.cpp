@@ -1,9 +1,9 @@
-#include "CommonWords.h"
+#include "language/CommonWords.h"
 
 #include <array>
 
-#include "Settings.h"
-#include "TextTable.h"
+#include "core/Settings.h"
+#include "language/TextTable.h"
 
 namespace tarq {
 

@@ -1,10 +1,10 @@
-#include "NumberedTexts.h"
+#include "language/NumberedTexts.h"
 
 #include <array>
 #include <cctype>
 #include <mutex>
 
-#include "Settings.h"
+#include "core/Settings.h"
 
 namespace tarq {
 

@@ -1,12 +1,12 @@
-#include "FormAdvancedSettings.h"
+#include "app/FormAdvancedSettings.h"
 
 #include <QPushButton>
 
-#include "CommandLibrary.h"
-#include "LanguageFont.h"
-#include "Roles.h"
-#include "Settings.h"
-#include "TextTable.h"
+#include "core/CommandLibrary.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
+#include "language/TextTable.h"
+#include "ui/LanguageFont.h"
 
 namespace tarq {
 

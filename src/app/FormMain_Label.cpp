@@ -1,4 +1,4 @@
-#include "FormMain_Label.h"
+#include "app/FormMain_Label.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,22 +14,22 @@
 #include <QScrollArea>
 #include <QTreeWidget>
 
-#include "LanguageFont.h"
-#include "NumberedTexts.h"
-#include "Roles.h"
-#include "SystemLanguage.h"
-#include "TextTable.h"
-#include "mdlOemClass.h"
-#include "mdlTarqVar.h"
-#include "Settings.h"
-#include "StartUp.h"
-#include "mdlGlobalVar.h"
+#include "catalog/mdlOemClass.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/Roles.h"
+#include "core/Settings.h"
+#include "core/StartUp.h"
+#include "core/SystemLanguage.h"
+#include "language/NumberedTexts.h"
+#include "language/TextTable.h"
+#include "ui/LanguageFont.h"
+#include "ui/QtText.h"
 
 namespace tarq {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kSideButtonWidth = 122;
 constexpr int kSideButtonHeight = 32;

@@ -1,18 +1,18 @@
-#include "LanguageChoice.h"
+#include "language/LanguageChoice.h"
 
 #include <charconv>
 
-#include "CommonWords.h"
-#include "LanguageLibrary.h"
-#include "Prompt.h"
-#include "Settings.h"
-#include "StartUp.h"
-#include "SystemLanguage.h"
-#include "TextFile.h"
-#include "TextTable.h"
-#include "mdlConstLangVar.h"
-#include "mdlGlobalVar.h"
-#include "mdlTarqVar.h"
+#include "core/mdlConstLangVar.h"
+#include "core/mdlGlobalVar.h"
+#include "core/mdlTarqVar.h"
+#include "core/Prompt.h"
+#include "core/Settings.h"
+#include "core/StartUp.h"
+#include "core/SystemLanguage.h"
+#include "core/TextFile.h"
+#include "language/CommonWords.h"
+#include "language/LanguageLibrary.h"
+#include "language/TextTable.h"
 
 namespace tarq {
 

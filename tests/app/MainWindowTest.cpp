@@ -9,16 +9,16 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "BuiltInGroups.h"
-#include "CommandLibrary.h"
-#include "FormMain_Label.h"
-#include "ProgramServices.h"
-#include "Prompt.h"
-#include "StartUp.h"
+#include "app/FormMain_Label.h"
+#include "app/ProgramServices.h"
+#include "core/BuiltInGroups.h"
+#include "core/CommandLibrary.h"
+#include "core/mdlGlobalFTNVar_Mobile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Prompt.h"
+#include "core/StartUp.h"
+#include "language/TextTable.h"
 #include "TempProgramFolder.h"
-#include "TextTable.h"
-#include "mdlGlobalFTNVar_Mobile.h"
-#include "mdlGlobalVar.h"
 
 namespace tarq {
 namespace {

@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "FormPrinterManage_Label.h"
-#include "LanguageFont.h"
-#include "Prompt.h"
+#include "app/FormPrinterManage_Label.h"
+#include "core/mdlGlobalVar.h"
+#include "core/Prompt.h"
+#include "language/TextTable.h"
 #include "TempProgramFolder.h"
-#include "TextTable.h"
-#include "mdlGlobalVar.h"
+#include "ui/LanguageFont.h"
 
 namespace tarq {
 namespace {

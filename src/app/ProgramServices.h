@@ -3,9 +3,9 @@
 // main() and by the end-to-end tests, so both run the same code.
 #pragma once
 
-#include "FormPrinterManage_Label.h"
-#include "MainWindowServices.h"
-#include "mdlUsbIdentity.h"
+#include "app/FormPrinterManage_Label.h"
+#include "app/MainWindowServices.h"
+#include "device/mdlUsbIdentity.h"
 
 namespace tarq {
 

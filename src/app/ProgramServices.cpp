@@ -1,21 +1,21 @@
-#include "ProgramServices.h"
+#include "app/ProgramServices.h"
 
 #include <cstdint>
 
-#include "BuiltInNames.h"
-#include "CatalogFiles.h"
-#include "CatalogStartUp.h"
-#include "LanguageStartUp.h"
-#include "ParaFormRegistry.h"
-#include "PortEnumeration.h"
-#include "PrinterSdk.h"
-#include "StartUp.h"
-#include "mdlCommands.h"
-#include "mdlDevBasePrt.h"
-#include "mdlFtnA_Base.h"
-#include "mdlGlobalVar.h"
-#include "mdlOemClass.h"
-#include "mdlReplies.h"
+#include "catalog/BuiltInNames.h"
+#include "catalog/CatalogFiles.h"
+#include "catalog/CatalogStartUp.h"
+#include "catalog/mdlFtnA_Base.h"
+#include "catalog/mdlOemClass.h"
+#include "core/mdlGlobalVar.h"
+#include "core/StartUp.h"
+#include "device/mdlCommands.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/mdlReplies.h"
+#include "device/PortEnumeration.h"
+#include "device/PrinterSdk.h"
+#include "language/LanguageStartUp.h"
+#include "params/forms/ParaFormRegistry.h"
 
 namespace tarq {
 

@@ -1,12 +1,12 @@
-#include "LanguageRules.h"
+#include "language/LanguageRules.h"
 
 #include <array>
 #include <utility>
 
-#include "IniFile.h"
-#include "LanguageLibrary.h"
-#include "TextFile.h"
-#include "mdlGlobalVar.h"
+#include "core/IniFile.h"
+#include "core/mdlGlobalVar.h"
+#include "core/TextFile.h"
+#include "language/LanguageLibrary.h"
 
 namespace tarq {
 

@@ -1,0 +1,53 @@
+# Fails when a source file under ROOT/src includes a header of a layer its own layer may not use.
+# Run as: cmake -DROOT=<project folder> -P CheckLayers.cmake
+#
+# A layer is a folder of src/ ("device", "params/forms"). Each may include the layers listed for
+# it below and nothing else; a lower layer never includes a higher one, and the Qt-free layers
+# never include a Qt layer (ui, a forms folder, app).
+cmake_minimum_required(VERSION 3.22)
+if(NOT ROOT)
+  message(FATAL_ERROR "CheckLayers: ROOT not given")
+endif()
+
+set(base core)
+set(language core language)
+set(catalog ${language} catalog)
+set(device ${catalog} device)
+set(logic ${device})  # what the Qt-free function layers (params, download, tools) stand on
+set(allowed_core ${base})
+set(allowed_language ${language})
+set(allowed_catalog ${catalog})
+set(allowed_device ${device})
+set(allowed_params ${logic} params)
+set(allowed_download ${logic} download)
+set(allowed_tools ${logic} tools)
+set(allowed_ui ${logic} params ui)
+set(allowed_params/forms ${logic} params ui params/forms)
+set(allowed_download/forms ${logic} params download ui download/forms)
+set(allowed_tools/forms ${logic} params tools ui tools/forms)
+set(allowed_cli ${logic} params download tools cli)
+set(allowed_app ${logic} params download tools ui params/forms download/forms tools/forms app)
+
+file(GLOB_RECURSE sources RELATIVE ${ROOT}/src ${ROOT}/src/*.h ${ROOT}/src/*.cpp ${ROOT}/src/*.def)
+set(faults "")
+foreach(source IN LISTS sources)
+  get_filename_component(layer ${source} DIRECTORY)
+  if(NOT DEFINED allowed_${layer})
+    string(APPEND faults "  ${source}: the folder ${layer} is not a known layer\n")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/src/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]*)\".*" "\\1" header "${line}")
+    get_filename_component(target ${header} DIRECTORY)
+    if(target STREQUAL "")
+      string(APPEND faults "  ${source} includes ${header} without its layer folder\n")
+    elseif(NOT target IN_LIST allowed_${layer})
+      string(APPEND faults "  ${source} includes ${header}: ${layer} may not use ${target}\n")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Layer check failed:\n${faults}")
+endif()
+message(STATUS "Layer check: ${ROOT}/src keeps its layers")

@@ -1,0 +1,2 @@
+// Stands for the main window.
+#pragma once
