@@ -19,9 +19,11 @@ void ErrorBox(const std::string& text) { Prompt().Error(LookupText("_MSG_Title_E
 
 std::string PortErrorHint(int code) { return LookupText("_Err_PortHint_" + std::to_string(code)); }
 
-void ErrorBoxWithCode(std::string_view key, int code) {
-  ErrorBox(WithHint(LookupText(key) + ":" + std::to_string(code), code));
+std::string TextWithCode(std::string_view key, int code) {
+  return WithHint(LookupText(key) + ":" + std::to_string(code), code);
 }
+
+void ErrorBoxWithCode(std::string_view key, int code) { ErrorBox(TextWithCode(key, code)); }
 
 void ErrorBoxWithCodeFirst(std::string_view key, int code) {
   ErrorBox(WithHint(std::to_string(code) + ":" + LookupText(key), code));

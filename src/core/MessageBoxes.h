@@ -12,6 +12,9 @@ namespace tarq {
 void ErrorBox(const std::string& text);
 // The text of a language key, ":" and the code, then the code's explanation when there is one.
 void ErrorBoxWithCode(std::string_view key, int code);
+// The text ErrorBoxWithCode shows, without the box (an exchange that runs away from the window
+// thread reports it; the window shows it).
+std::string TextWithCode(std::string_view key, int code);
 // The same with the code first ("1005:" and the text), as the block exchange reports it.
 void ErrorBoxWithCodeFirst(std::string_view key, int code);
 // What a port library result code means and what to do, in the interface language (language

@@ -27,6 +27,7 @@ inline constexpr int kErrConnectionClosed = 1012;  // the peer closed the connec
 inline constexpr int kErrOpenFailed = 1013;        // any other failure to open or set up the port
 inline constexpr int kErrBadArgument = 1014;       // a null buffer, a negative length, bad handle
 inline constexpr int kErrBadModel = 1015;          // PrinterCreator with an empty model name
+inline constexpr int kErrCancelled = 1016;         // the user cancelled the exchange; nothing more sent
 
 // A short English description of a code (for logs and the command-line tool).
 const char* DeviceErrorName(int code);

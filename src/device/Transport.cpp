@@ -49,6 +49,7 @@ const char* DeviceErrorName(int code) {
     case kErrOpenFailed: return "port could not be opened";
     case kErrBadArgument: return "bad argument";
     case kErrBadModel: return "empty model name";
+    case kErrCancelled: return "cancelled by the user";
     default: return "unknown error";
   }
 }

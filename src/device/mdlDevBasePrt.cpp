@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "device/DeviceErrors.h"
+#include "device/PrinterSession.h"
 
 namespace tarq {
 
@@ -149,6 +150,8 @@ struct PortLayerState {
   std::string serialOpenPort;  // the port string the serial-port-open flag stands for
   bool held = false;
   bool replyOutstanding = false;  // a getval / getkey answer may still arrive (DropLateReply)
+  int heldLibrary = -1;           // the library whose port a session holds (HoldPort)
+  std::string heldPort;
 };
 
 PortLayerState& State() {
@@ -179,11 +182,19 @@ int Record(int result) {
   return result;
 }
 
+// True when a session holds this library's port.
+bool Held(int family) { return State().heldLibrary == LibraryFamily(family); }
+bool HeldAt(int family, const std::string& port) {
+  return Held(family) && State().heldPort == port;
+}
+
 // The new printer is created before the previous one is destroyed, so a port the library holds
 // open (the serial port kept between commands) survives a new selection of the printer.
 int CreateIn(int family, const std::string& model) {
   SdkHandle& handle = HandleOf(family);
   IPrinterSdk& library = LibraryOf(family);
+  // The session's printer holds its open port: it stays.
+  if (Held(family) && handle != nullptr) return Record(kResultOk);
   SdkHandle created = nullptr;
   const int result = library.PrinterCreator(&created, Utf8ToUtf16(model));
   if (handle != nullptr) library.PrinterDestroy(&handle);
@@ -209,6 +220,7 @@ int CreateForFamily(const std::string& model) { return CreateIn(CurrentFamily(),
 
 int OpenForFamily(const std::string& port) {
   const int family = CurrentFamily();
+  if (HeldAt(family, port) && HandleOf(family) != nullptr) return Record(kResultOk);
   if (family != kFamilyEsc && family != kFamilyCpcl) return OpenTspl(port);
   SdkHandle handle = HandleOf(family);
   if (handle == nullptr) return Record(kErrNoHandle);
@@ -219,6 +231,7 @@ int OpenForFamily(const std::string& port) {
 
 int CloseForFamily() {
   const int family = CurrentFamily();
+  if (Held(family)) return kResultOk;
   if (family != kFamilyEsc && family != kFamilyCpcl) return CloseTspl();
   SdkHandle handle = HandleOf(family);
   if (handle == nullptr) return kErrNoHandle;
@@ -228,6 +241,7 @@ int CloseForFamily() {
 
 int DestroyForFamily() {
   const int family = CurrentFamily();
+  if (Held(family)) return kResultOk;
   SdkHandle& handle = HandleOf(family);
   if (handle == nullptr) return kErrNoHandle;
   const int result = LibraryOf(family).PrinterDestroy(&handle);
@@ -239,6 +253,7 @@ int DestroyForFamily() {
 }
 
 int WriteForFamily(const std::uint8_t* buffer, int length) {
+  if (CancelRequested()) return Record(kErrCancelled);
   const int family = CurrentFamily();
   SdkHandle handle = HandleOf(family);
   if (handle == nullptr) return Record(kErrNoHandle);
@@ -252,6 +267,7 @@ int WriteForFamily(std::string_view bytes) {
 
 int ReadForFamily(std::uint8_t* buffer, int maximum, int* count) {
   if (count) *count = 0;
+  if (CancelRequested()) return Record(kErrCancelled);
   const int family = CurrentFamily();
   SdkHandle handle = HandleOf(family);
   if (handle == nullptr) return Record(kErrNoHandle);
@@ -261,6 +277,7 @@ int ReadForFamily(std::uint8_t* buffer, int maximum, int* count) {
 int ReadEofForFamily(std::uint8_t* buffer, int offset, int maximum, std::uint8_t flag,
                      std::uint8_t sizeLow, int* count) {
   if (count) *count = 0;
+  if (CancelRequested()) return Record(kErrCancelled);
   const int family = CurrentFamily();
   SdkHandle handle = HandleOf(family);
   if (handle == nullptr) return Record(kErrNoHandle);
@@ -275,6 +292,7 @@ SdkHandle TsplHandle() { return State().tspl; }
 
 int OpenTspl(const std::string& port) {
   PortLayerState& state = State();
+  if (HeldAt(kFamilyTspl, port) && state.tspl != nullptr) return Record(kResultOk);
   const bool com = IsComPort(port);
   if (com && state.serialOpen) {
     if (port == state.serialOpenPort) return Record(kResultOk);
@@ -299,6 +317,7 @@ int OpenTspl(const std::string& port) {
 
 int CloseTspl() {
   PortLayerState& state = State();
+  if (Held(kFamilyTspl)) return kResultOk;
   int result = kErrNoHandle;
   if (state.tspl != nullptr) result = TsplSdk().PortClose(state.tspl);
   state.replyOutstanding = false;
@@ -307,18 +326,21 @@ int CloseTspl() {
 }
 
 int WriteTspl(const std::uint8_t* buffer, int length) {
+  if (CancelRequested()) return Record(kErrCancelled);
   if (State().tspl == nullptr) return Record(kErrNoHandle);
   return Record(TsplSdk().WriteData(State().tspl, buffer, length));
 }
 
 int ReadTspl(std::uint8_t* buffer, int maximum, int* count) {
   if (count) *count = 0;
+  if (CancelRequested()) return Record(kErrCancelled);
   if (State().tspl == nullptr) return Record(kErrNoHandle);
   return Record(TsplSdk().ReadData(State().tspl, buffer, maximum, count));
 }
 
 int ReadEsc(std::uint8_t* buffer, int maximum, int* count) {
   if (count) *count = 0;
+  if (CancelRequested()) return Record(kErrCancelled);
   if (State().esc == nullptr) return Record(kErrNoHandle);
   return Record(EscSdk().ReadData(State().esc, buffer, maximum, count));
 }
@@ -327,7 +349,7 @@ void MarkReplyOutstanding() { State().replyOutstanding = true; }
 
 int DropLateReply() {
   PortLayerState& state = State();
-  if (!state.replyOutstanding) return 0;
+  if (!state.replyOutstanding || CancelRequested()) return 0;
   state.replyOutstanding = false;
   const int family = CurrentFamily();
   SdkHandle handle = HandleOf(family);
@@ -418,6 +440,34 @@ void ResetPortLayer() {
   state.serialOpen = false;
   state.serialOpenPort.clear();
   state.held = false;
+  state.heldLibrary = -1;
+  state.heldPort.clear();
+}
+
+int LibraryFamily(int family) {
+  return family == kFamilyEsc || family == kFamilyCpcl ? family : kFamilyTspl;
+}
+
+void HoldPort(int libraryFamily, const std::string& port) {
+  State().heldLibrary = LibraryFamily(libraryFamily);
+  State().heldPort = port;
+}
+
+void EndPortHold() {
+  State().heldLibrary = -1;
+  State().heldPort.clear();
+}
+
+int HeldPortLibrary() { return State().heldLibrary; }
+
+int ClosePortOf(int libraryFamily) {
+  const int family = LibraryFamily(libraryFamily);
+  if (Held(family)) return kResultOk;
+  if (family == kFamilyTspl) return CloseTspl();
+  SdkHandle handle = HandleOf(family);
+  if (handle == nullptr) return kErrNoHandle;
+  State().replyOutstanding = false;
+  return LibraryOf(family).PortClose(handle);
 }
 
 }  // namespace tarq

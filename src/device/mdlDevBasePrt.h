@@ -3,7 +3,10 @@
 // reads and closes the printer.
 //
 // The port layer is module state without locking: printer exchanges never overlap (forms are
-// modal; a running download owns the port until it ends).
+// modal; a running download owns the port until it ends; an exchange that runs on a worker
+// thread owns the port layer while the window waits for it). The cancel flag of PrinterSession
+// is the one piece another thread touches: while it is set, every write and read here fails at
+// once with kErrCancelled.
 #pragma once
 
 #include <array>
@@ -209,5 +212,17 @@ void SelectConnection(const std::string& kindText, const std::string& portString
 
 // Closes and destroys every library printer and clears the flags (shutdown and tests).
 void ResetPortLayer();
+
+// ---- Holding the port for a printer session (PrinterSession) ------------------------------------
+// The library a family's calls go to, as a family code: ESC 0, CPCL 3, TSPL 1 for every other.
+int LibraryFamily(int family);
+// While a library's port is held, the port layer's opens of that port find it open (0, nothing
+// called), its closes and the destroy of its printer do nothing, and a create keeps the printer
+// that exists. -1: nothing held.
+void HoldPort(int libraryFamily, const std::string& port);
+void EndPortHold();
+int HeldPortLibrary();
+// Closes the port of a library (TSPL: CloseTspl) whatever the current family is.
+int ClosePortOf(int libraryFamily);
 
 }  // namespace tarq
