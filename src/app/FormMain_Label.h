@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,6 +109,8 @@ class T_frmMain_Label : public QMainWindow {
   void ShowStatus(const std::string& button, const std::string& error);
   void RunFixedCommand(const std::string& button);
   void ShowProtocol(const char* marker);
+  // Runs a printer exchange away from the window thread with the busy line and Cancel.
+  void AwayFromWindow(const std::function<void()>& work);
   SelectedPrinter CurrentPrinter() const;
   std::string TableText(const std::string& key) const;
   void RebuildLanguageChooser();

@@ -24,9 +24,30 @@
 #include "core/Settings.h"
 #include "device/mdlDevBasePrt.h"
 #include "language/TextTable.h"
+#include "ui/ExchangeRunner.h"
 #include "ui/QtText.h"
 
 namespace tarq {
+
+namespace {
+
+// The busy line while the window waits for a printer: "_Busy_Printer" with the printer's
+// description for "{0}".
+std::string WaitingFor(const std::string& printer) {
+  std::string text = LookupText("_Busy_Printer");
+  if (text.empty()) text = "{0}";
+  const auto at = text.find("{0}");
+  if (at != std::string::npos) text.replace(at, 3, printer);
+  return text;
+}
+
+}  // namespace
+
+// Runs a printer exchange away from the window thread (the window repaints and offers Cancel);
+// its boxes still come from the window thread.
+void T_frmMain_Label::AwayFromWindow(const std::function<void()>& work) {
+  RunExchange(this, WaitingFor(PrinterDescription()), work);
+}
 
 namespace {
 
@@ -237,7 +258,8 @@ bool T_frmMain_Label::RunIdentityPreCheck() {
 
 void T_frmMain_Label::btnConnectTestClick() {
   RestoreSelectionWhenNone();
-  const int result = services_.OpenTspl ? services_.OpenTspl(portString_) : -6;
+  int result = -6;
+  AwayFromWindow([&] { result = services_.OpenTspl ? services_.OpenTspl(portString_) : -6; });
   if (result == 0) {
     InformationBox(LookupText("_ConnectOK"));
   } else {
@@ -328,7 +350,8 @@ void T_frmMain_Label::MouseClick() {
   lblStatus_->setToolTip(QString());
   if (!RunIdentityPreCheck()) return;
   // 1. Open.
-  const int opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6;
+  int opened = -6;
+  AwayFromWindow([&] { opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6; });
   if (opened != 0 && opened != 5) {
     ShowOpenError(opened);
     ShowStatus(button, LookupText("_Err_OpenPort") + ":" + std::to_string(opened));
@@ -341,7 +364,9 @@ void T_frmMain_Label::MouseClick() {
   auto& state = Module();
   state.ProtocolCode = 1;
   ShowProtocol("ProtocolType(02_01)");
-  state.ProtocolCode = services_.DetectProtocol ? services_.DetectProtocol() : 1;
+  int detected = 1;
+  AwayFromWindow([&] { detected = services_.DetectProtocol ? services_.DetectProtocol() : 1; });
+  state.ProtocolCode = detected;
   ShowProtocol("ProtocolType(02_02)");
   if (IsDebugMode()) InformationBox("Test:ProtocolType:" + std::to_string(state.ProtocolCode));
   // 3. By button.
@@ -359,7 +384,7 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
     if (services_.CloseTspl) services_.CloseTspl(portString_);
   };
   // Sends one command; the error text when it failed, else empty.
-  auto send = [&](const PrinterCommand& command) -> std::string {
+  auto sendHere = [&](const PrinterCommand& command) -> std::string {
     int result = 0;
     switch (command.What) {
       case PrinterCommand::Kind::WriteBytes:
@@ -387,6 +412,13 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
         break;
     }
     return result == 0 ? std::string() : LookupText("_Err_WriteData") + ":" + std::to_string(result);
+  };
+  // Every command goes out away from the window thread (a self-test or a read may wait for the
+  // printer); the status line is set here afterwards.
+  auto send = [&](const PrinterCommand& command) -> std::string {
+    std::string error;
+    AwayFromWindow([&] { error = sendHere(command); });
+    return error;
   };
   auto openForm = [&](const std::string& form) {
     close();
@@ -466,7 +498,8 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
 
 void T_frmMain_Label::btnParameterSettingClick() {
   if (!RunIdentityPreCheck()) return;
-  const int opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6;
+  int opened = -6;
+  AwayFromWindow([&] { opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6; });
   if (opened != 0 && opened != 5) {
     ShowOpenError(opened);
     if (!IsDebugMode()) return;
@@ -475,7 +508,9 @@ void T_frmMain_Label::btnParameterSettingClick() {
   // an ESC or CPCL printer would frame the language query wrongly.
   auto& state = Module();
   state.ProtocolCode = 1;
-  state.ProtocolCode = services_.DetectProtocol ? services_.DetectProtocol() : 1;
+  int detected = 1;
+  AwayFromWindow([&] { detected = services_.DetectProtocol ? services_.DetectProtocol() : 1; });
+  state.ProtocolCode = detected;
   if (IsDebugMode()) {
     static const char* const kWords[] = {"ESC", "TSPL", "STAR", "CPCL", "ZPL", "EPL"};
     const int code = state.ProtocolCode;
@@ -484,7 +519,13 @@ void T_frmMain_Label::btnParameterSettingClick() {
             ",ProtocolType:" + std::to_string(code) + ",Desc:" + word);
   }
   ParameterFormQueries queries;
-  queries.FirmwareAtLeast = services_.FirmwareAtLeast;
+  if (services_.FirmwareAtLeast) {
+    queries.FirmwareAtLeast = [this](std::string_view version) {
+      bool atLeast = false;
+      AwayFromWindow([&] { atLeast = services_.FirmwareAtLeast(version); });
+      return atLeast;
+    };
+  }
   queries.UsbIdentityInFirmwareMode = [this] {
     if (!services_.UsbIdentity || services_.FirmwareModeUsbId.empty()) return false;
     return services_.UsbIdentity().find(services_.FirmwareModeUsbId) != std::string::npos;
@@ -537,7 +578,9 @@ void T_frmMain_Label::btnGetProtocolTypeClick() {
   auto& state = Module();
   state.ProtocolCode = 1;
   ShowProtocol("ProtocolType(03_01)");
-  state.ProtocolCode = services_.DetectProtocol ? services_.DetectProtocol() : 1;
+  int detected = 1;
+  AwayFromWindow([&] { detected = services_.DetectProtocol ? services_.DetectProtocol() : 1; });
+  state.ProtocolCode = detected;
   ShowProtocol("ProtocolType(03_02)");
 }
 

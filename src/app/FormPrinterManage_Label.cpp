@@ -20,6 +20,7 @@
 #include "device/Transport.h"
 #include "language/TextTable.h"
 #include "ui/LanguageFont.h"
+#include "ui/ExchangeRunner.h"
 #include "ui/QtText.h"
 
 namespace tarq {
@@ -497,7 +498,10 @@ void T_frmPrinterManage_Label::btnConnectTestClick() {
     ErrorBoxWithCode("_Err_CreatePrinter", created);
     return;
   }
-  const int opened = services_.OpenTspl ? services_.OpenTspl(portString) : -6;
+  // The open may wait for an address that does not answer: away from the window thread.
+  int opened = -6;
+  RunExchange(this, LookupText("_Busy_Connect"),
+              [&] { opened = services_.OpenTspl ? services_.OpenTspl(portString) : -6; });
   if (opened != 0) {
     ErrorBoxWithCode("_Err_OpenPort", opened);
   } else {

@@ -48,6 +48,7 @@ int ReadFullWith(ReadFunction read, std::uint8_t* buffer, int length, int* count
     std::copy_n(scratch.begin(), got, buffer + total);
     total += got;
     if (total == length) break;
+    if (result == kErrCancelled) break;  // nothing more will come: no wait for it
     Wait(waitMs);
   }
   if (count) *count = total;

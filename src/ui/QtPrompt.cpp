@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QThread>
+#include <type_traits>
 
 #include "ui/FormMsgBox.h"
 #include "ui/QtText.h"
@@ -11,11 +13,30 @@ namespace tarq {
 
 namespace {
 
+// A box is always shown by the window thread: called from another thread (an exchange that
+// runs on a worker), the call is handed to the window thread and waits for its answer, so boxes
+// come one at a time in the order the work raises them.
+template <class F>
+auto OnWindowThread(F f) -> decltype(f()) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) return f();
+  if constexpr (std::is_void_v<decltype(f())>) {
+    QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+  } else {
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+}
 
-void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+void ShowBoxHere(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
   QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok, QApplication::activeWindow());
   box.setObjectName("MessageBox");
   box.exec();
+}
+
+void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+  OnWindowThread([&] { ShowBoxHere(icon, caption, text); });
 }
 
 }  // namespace
@@ -33,6 +54,10 @@ void QtPrompt::Warning(const std::string& caption, const std::string& text) {
 }
 
 bool QtPrompt::Question(const std::string& caption, const std::string& text) {
+  return OnWindowThread([&] { return QuestionHere(caption, text); });
+}
+
+bool QtPrompt::QuestionHere(const std::string& caption, const std::string& text) {
   QMessageBox box(QMessageBox::Question, Q(caption), Q(text),
                   QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
   box.setObjectName("QuestionBox");
@@ -43,6 +68,12 @@ bool QtPrompt::Question(const std::string& caption, const std::string& text) {
 
 std::optional<std::string> QtPrompt::Input(const std::string& caption, const std::string& prompt,
                                            const std::string& initial) {
+  return OnWindowThread([&] { return InputHere(caption, prompt, initial); });
+}
+
+std::optional<std::string> QtPrompt::InputHere(const std::string& caption,
+                                               const std::string& prompt,
+                                               const std::string& initial) {
   bool ok = false;
   const QString text = QInputDialog::getText(QApplication::activeWindow(), Q(caption), Q(prompt),
                                              QLineEdit::Normal, Q(initial), &ok);
@@ -51,8 +82,16 @@ std::optional<std::string> QtPrompt::Input(const std::string& caption, const std
 }
 
 void QtPrompt::OwnMessage(const std::string& text) {
+  OnWindowThread([&] { OwnMessageHere(text); });
+}
+
+void QtPrompt::OwnMessageHere(const std::string& text) {
   TfrmFormMsgBox box(Q(text), QApplication::activeWindow());
   box.exec();
+}
+
+void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
+  OnWindowThread([&] { ShowBoxHere(icon, caption, text); });
 }
 
 }  // namespace tarq

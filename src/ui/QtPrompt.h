@@ -1,5 +1,6 @@
 // The Qt implementation of the prompt interface: message boxes, questions, input boxes and the
-// own message box, each modal over the active window.
+// own message box, each modal over the active window. Called from a thread other than the
+// window thread, a prompt is handed to the window thread, which shows it; the caller waits.
 #pragma once
 
 #include "core/Prompt.h"
@@ -15,6 +16,13 @@ class QtPrompt : public IPrompt {
   std::optional<std::string> Input(const std::string& caption, const std::string& prompt,
                                    const std::string& initial) override;
   void OwnMessage(const std::string& text) override;
+
+ private:
+  static bool QuestionHere(const std::string& caption, const std::string& text);
+  static std::optional<std::string> InputHere(const std::string& caption,
+                                              const std::string& prompt,
+                                              const std::string& initial);
+  static void OwnMessageHere(const std::string& text);
 };
 
 }  // namespace tarq

@@ -15,9 +15,13 @@
 
 #include "core/DebugLog.h"
 #include "core/MessageBoxes.h"
+#include "core/Settings.h"
+#include "device/DeviceErrors.h"
 #include "device/mdlReplies.h"
+#include "device/PrinterSession.h"
 #include "params/forms/ParaFormTexts.h"
 #include "ui/EditRules.h"
+#include "ui/ExchangeRunner.h"
 #include "ui/LanguageFont.h"
 #include "ui/QtText.h"
 #include "ui/RadioGroup.h"
@@ -128,6 +132,14 @@ FieldValue ValueOf(QWidget* control) {
   if (auto* check = qobject_cast<QCheckBox*>(control)) return FieldValue::Item(check->isChecked() ? 1 : 0);
   if (auto* edit = qobject_cast<QLineEdit*>(control)) return FieldValue::Edit(edit->text().toStdString());
   return {};
+}
+
+// The busy line's text: the language text with the form's name for "{0}".
+std::string BusyText(std::string_view key, const std::string& name) {
+  std::string text = LookupText(key);
+  const std::size_t at = text.find("{0}");
+  if (at != std::string::npos) text.replace(at, 3, name);
+  return text;
 }
 
 }  // namespace
@@ -293,11 +305,26 @@ void TBlockParaForm::FinishOpening() {
   if (!context_.debugMode) adjustSize();
 }
 
+// The read runs away from the window thread, over one session of the TSPL library (the block
+// exchange's): the hook before the read and the read itself. The window keeps repainting and
+// offers Cancel; the controls are filled and any box shown here, after the work returned.
 void TBlockParaForm::FormShow() {
-  BeforeRead();
   buffer_.fill(0);
-  const std::string result = exchange_.Read ? exchange_.Read(buffer_) : std::string("");
+  ParamBlock read{};
+  std::string result;
+  const bool finished = RunExchange(this, BusyText("_Busy_ReadSettings", name_), [&] {
+    PrinterSession session(SessionLibrary::Tspl);
+    if (!session.IsOpen()) {
+      result = LookupText("_Err_OpenPort");  // what the block read itself reports
+      return;
+    }
+    BeforeRead();
+    result = exchange_.Read ? exchange_.Read(read) : std::string("");
+  });
+  // A cancelled read is a failed one, also when its last bytes came in just then.
+  if (!finished && result == kBlockReadOk) result = LookupText("_Err_ReadData");
   if (result == kBlockReadOk) {
+    buffer_ = read;
     readOk_ = true;
     SplitSetting();
     AfterFill();
@@ -389,7 +416,21 @@ void TBlockParaForm::btnSetClick() {
   if (!readOk_) return;  // the buffer holds nothing the printer sent
   if (!CheckBeforeSet()) return;
   ReplacePrintSetting();
-  const bool written = exchange_.Write && exchange_.Write(buffer_);
+  // The write runs away from the window thread over one session; a failed open is reported as
+  // the block write reports it.
+  ParamBlock block = buffer_;
+  bool written = false;
+  int openFailure = kResultOk;
+  RunExchange(this, BusyText("_Busy_WriteSettings", name_), [&] {
+    PrinterSession session(SessionLibrary::Tspl);
+    if (!session.IsOpen()) {
+      openFailure = session.Failure().code;
+      return;
+    }
+    written = exchange_.Write && exchange_.Write(block);
+  });
+  buffer_ = block;  // with the checksum the write stored
+  if (openFailure != kResultOk) ErrorBoxWithCodeFirst("_Err_OpenPort", openFailure);
   if (written) {
     AfterWrite();
     InformationBox(ParaText("_ParaSet_OK"));

@@ -6,7 +6,9 @@
 // Set stores every shown field into the buffer (ReplacePrintSetting), writes it and reports the
 // result; Close closes without writing. A failed read shows the returned error text and then
 // either closes the form through the close timer or keeps it open with Set disabled — a block
-// that was not read is never written.
+// that was not read is never written. The read and the write each run over one printer session
+// away from the window thread (RunExchange): the window repaints, shows a busy line and offers
+// Cancel; a cancelled read counts as a failed one.
 #pragma once
 
 #include <functional>
@@ -111,7 +113,9 @@ class TBlockParaForm : public TParaFormDialog {
   // After the texts: the language font, and the size unless in debug mode.
   void FinishOpening();
 
-  // Hooks of the life cycle, in order: before the block is read (on the first show), after the
+  // Hooks of the life cycle, in order: before the block is read (on the first show; it runs with
+  // the read away from the window thread, inside the read's printer session, and must not
+  // touch widgets), after the
   // controls were filled, before Set stores anything (false stops the Set; the form stays
   // open), and after a successful write, before the success box.
   virtual void BeforeRead() {}
