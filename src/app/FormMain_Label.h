@@ -109,8 +109,9 @@ class T_frmMain_Label : public QMainWindow {
   void ShowStatus(const std::string& button, const std::string& error);
   void RunFixedCommand(const std::string& button);
   void ShowProtocol(const char* marker);
-  // Runs a printer exchange away from the window thread with the busy line and Cancel.
-  void AwayFromWindow(const std::function<void()>& work);
+  // Runs a printer exchange away from the window thread with the busy line and Cancel; false
+  // when the user cancelled it.
+  bool AwayFromWindow(const std::function<void()>& work);
   SelectedPrinter CurrentPrinter() const;
   std::string TableText(const std::string& key) const;
   void RebuildLanguageChooser();

@@ -45,8 +45,8 @@ std::string WaitingFor(const std::string& printer) {
 
 // Runs a printer exchange away from the window thread (the window repaints and offers Cancel);
 // its boxes still come from the window thread.
-void T_frmMain_Label::AwayFromWindow(const std::function<void()>& work) {
-  RunExchange(this, WaitingFor(PrinterDescription()), work);
+bool T_frmMain_Label::AwayFromWindow(const std::function<void()>& work) {
+  return RunExchange(this, WaitingFor(PrinterDescription()), work);
 }
 
 namespace {
@@ -351,7 +351,12 @@ void T_frmMain_Label::MouseClick() {
   if (!RunIdentityPreCheck()) return;
   // 1. Open.
   int opened = -6;
-  AwayFromWindow([&] { opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6; });
+  const bool openedInTime =
+      AwayFromWindow([&] { opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6; });
+  if (!openedInTime) {  // the user cancelled: nothing more for this button
+    if (services_.CloseTspl) services_.CloseTspl(portString_);
+    return;
+  }
   if (opened != 0 && opened != 5) {
     ShowOpenError(opened);
     ShowStatus(button, LookupText("_Err_OpenPort") + ":" + std::to_string(opened));
@@ -365,9 +370,14 @@ void T_frmMain_Label::MouseClick() {
   state.ProtocolCode = 1;
   ShowProtocol("ProtocolType(02_01)");
   int detected = 1;
-  AwayFromWindow([&] { detected = services_.DetectProtocol ? services_.DetectProtocol() : 1; });
+  const bool detectedInTime =
+      AwayFromWindow([&] { detected = services_.DetectProtocol ? services_.DetectProtocol() : 1; });
   state.ProtocolCode = detected;
   ShowProtocol("ProtocolType(02_02)");
+  if (!detectedInTime) {
+    if (services_.CloseTspl) services_.CloseTspl(portString_);
+    return;
+  }
   if (IsDebugMode()) InformationBox("Test:ProtocolType:" + std::to_string(state.ProtocolCode));
   // 3. By button.
   RunFixedCommand(button);
@@ -441,11 +451,15 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
       }
     }
     std::string error;
-    for (const auto& command : FrontLearnCommands(printer, lists_, services_.UsbIdentity,
-                                                  services_.FirmwareModeUsbId)) {
-      const std::string failed = send(command);
-      if (error.empty()) error = failed;
-    }
+    const auto commands = FrontLearnCommands(printer, lists_, services_.UsbIdentity,
+                                             services_.FirmwareModeUsbId);
+    // The commands go out together: a Cancel ends the rest of them too.
+    AwayFromWindow([&] {
+      for (const auto& command : commands) {
+        const std::string failed = sendHere(command);
+        if (error.empty()) error = failed;
+      }
+    });
     ShowStatus(button, error);
     InformationBox(TableText("Lang_All_00210379_11"));
   } else if (button == "btnModelTest") {
@@ -499,7 +513,12 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
 void T_frmMain_Label::btnParameterSettingClick() {
   if (!RunIdentityPreCheck()) return;
   int opened = -6;
-  AwayFromWindow([&] { opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6; });
+  const bool openedInTime =
+      AwayFromWindow([&] { opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6; });
+  if (!openedInTime) {  // the user cancelled
+    if (services_.CloseTspl) services_.CloseTspl(portString_);
+    return;
+  }
   if (opened != 0 && opened != 5) {
     ShowOpenError(opened);
     if (!IsDebugMode()) return;
@@ -509,8 +528,13 @@ void T_frmMain_Label::btnParameterSettingClick() {
   auto& state = Module();
   state.ProtocolCode = 1;
   int detected = 1;
-  AwayFromWindow([&] { detected = services_.DetectProtocol ? services_.DetectProtocol() : 1; });
+  const bool detectedInTime =
+      AwayFromWindow([&] { detected = services_.DetectProtocol ? services_.DetectProtocol() : 1; });
   state.ProtocolCode = detected;
+  if (!detectedInTime) {
+    if (services_.CloseTspl) services_.CloseTspl(portString_);
+    return;
+  }
   if (IsDebugMode()) {
     static const char* const kWords[] = {"ESC", "TSPL", "STAR", "CPCL", "ZPL", "EPL"};
     const int code = state.ProtocolCode;

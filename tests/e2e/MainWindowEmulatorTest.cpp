@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "WindowStall.h"
 #include "core/mdlTarqVar.h"
 #include "core/MessageBoxes.h"
 #include "core/Settings.h"
@@ -156,11 +157,9 @@ TEST_F(MainWindowEmulatorTest, NetworkPrinterOfAnIdentityCheckedModelRunsItsFunc
     return false;
   }));
   std::string opened;
-  QTimer::singleShot(0, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      opened = modal->objectName().toStdString();
-      modal->close();
-    }
+  test::WhenModalFormReady act([&](QWidget* modal) {
+    opened = modal->objectName().toStdString();
+    modal->close();
   });
   Button("btnParameterSetting")->click();
   EXPECT_EQ(opened, "T_frmParaSet_M16");

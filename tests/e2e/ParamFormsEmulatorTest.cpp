@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 
+#include "WindowStall.h"
 #include "BlockFormFixture.h"
 #include "core/Settings.h"
 #include "params/forms/FormParaSet_M13.h"
@@ -326,9 +327,7 @@ TEST_F(ParamFormsEmulatorTest, TextsComeFromTheLanguageFile) {
 TEST_F(ParamFormsEmulatorTest, ParameterButtonOpensTheModelsFormAndSetReachesThePrinter) {
   StartOn("M02", "M04");
   std::string opened;
-  QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
+  WhenModalFormReady act([&](QWidget* modal) {
     opened = modal->objectName().toStdString();
     if (auto* density = modal->findChild<QComboBox*>("cmbDensity")) density->setCurrentIndex(3);
     if (auto* set = modal->findChild<QPushButton*>("btnSet")) set->click();

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 
+#include "WindowStall.h"
 #include "BlockFormFixture.h"
 #include "core/Settings.h"
 #include "ui/RadioGroup.h"
@@ -451,9 +452,7 @@ TEST_P(M50M07ParameterButton, OpensTheModelsFormAndSetReachesThePrinter) {
   const ButtonCase& c = GetParam();
   StartOn(c.profile, c.listed);
   std::string opened;
-  QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
+  WhenModalFormReady act([&](QWidget* modal) {
     opened = modal->objectName().toStdString();
     if (auto* density = modal->findChild<QComboBox*>("cmbDensity")) density->setCurrentIndex(3);
     if (auto* set = modal->findChild<QPushButton*>("btnSet")) set->click();

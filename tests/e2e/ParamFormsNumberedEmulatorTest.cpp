@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "WindowStall.h"
 #include "core/Settings.h"
 #include "params/forms/FormParaSet_M01P.h"
 #include "params/forms/FormParaSet_M14.h"
@@ -518,9 +519,7 @@ class NumberedFormButton : public NumberedFormsTest,
 TEST_P(NumberedFormButton, OpensTheModelsFormAndSetReachesThePrinter) {
   StartOn(GetParam().profile, GetParam().listed);
   std::string opened;
-  QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
+  test::WhenModalFormReady act([&](QWidget* modal) {
     opened = modal->objectName().toStdString();
     if (auto* density = modal->findChild<QComboBox*>("cmbDensity")) density->setCurrentIndex(11);
     if (auto* set = modal->findChild<QPushButton*>("btnSet")) set->click();

@@ -4,8 +4,10 @@
 // exchange is run, so it measures any form or window the same way.
 #pragma once
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <functional>
 
@@ -52,6 +54,30 @@ class WindowStallMeter {
   qint64 last_ = 0;
   qint64 longest_ = 0;
   int ticks_ = 0;
+};
+
+// Acts once on the modal form a button opens, when the form is ready for a user: shown, and its
+// read from the printer over (no busy line). A form's read turns the event loop while it waits,
+// so an action queued for "the next turn of the loop" could come while the form is still reading
+// (or before it exists, while the main window asks the printer for its family).
+class WhenModalFormReady {
+ public:
+  explicit WhenModalFormReady(std::function<void(QWidget* modal)> action)
+      : action_(std::move(action)) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->isVisible()) return;
+      if (modal->findChild<QWidget*>("lblBusy") != nullptr) return;
+      timer_.stop();
+      action_(modal);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+  std::function<void(QWidget*)> action_;
 };
 
 }  // namespace tarq::test
