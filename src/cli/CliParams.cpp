@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "catalog/BuiltInNames.h"
+#include "cli/CliKeyParams.h"
 #include "catalog/CatalogFiles.h"
 #include "core/BuiltInGroups.h"
 #include "core/CommandLibrary.h"
@@ -49,8 +51,6 @@ struct OtherForm {
 constexpr OtherForm kOtherForms[] = {
     {"M08", "named parameters (use getval / setval)"},
     {"M09", "named parameters (use getval / setval)"},
-    {"M14", "numbered keys (use getkey / setkey)"},
-    {"M01P", "numbered keys (use getkey / setkey)"},
 };
 
 std::string WithoutPrefix(std::string_view name) {
@@ -73,7 +73,8 @@ const BlockFormSpec* BlockFormOrExplain(const std::string& name, std::ostream& e
   for (const OtherForm& other : kOtherForms) {
     if (bare == other.name) {
       err << "error: the parameter form " << bare << " keeps its settings as " << other.how
-          << ", not in the parameter block; params works with the block forms only\n";
+          << ", not in the parameter block; params works with the block forms and the "
+             "numbered-key forms M14 and M01P\n";
       return nullptr;
     }
   }
@@ -184,8 +185,9 @@ class ParamsRunner {
     }
     // A form named on the command line is checked before the printer is asked anything.
     if (!r_.form.empty()) {
-      form_ = BlockFormOrExplain(r_.form, err_);
-      if (form_ == nullptr) return kUsage;
+      numbered_ = NumberedFormNamed(r_.form);
+      if (!numbered_) form_ = BlockFormOrExplain(r_.form, err_);
+      if (!numbered_ && form_ == nullptr) return kUsage;
     }
 
     ParamsEnvironment environment;
@@ -198,34 +200,43 @@ class ParamsRunner {
     Module().LanguageId = ParamsLanguageId(r_.language);
     PrepareModelContext();
 
-    if (r_.action == "fields") return Fields();
+    if (r_.action == "fields") return numbered_ ? Keys() : Fields();
 
     // Before the printer is asked anything: the form the model opens, and every assignment
     // checked against it, so exit code 2 always means nothing was sent.
     std::vector<const BlockFormSpec*> candidates;
     if (form_ != nullptr) {
       candidates.push_back(form_);
-    } else {
+    } else if (!numbered_) {
       const int decided = CandidateForms(&candidates);
       if (decided != kOk) return decided;
     }
     if (r_.action == "set") {
-      const int checked = CheckAssignments(candidates);
+      const int checked = numbered_ ? CheckKeys() : CheckAssignments(candidates);
       if (checked != kOk) return checked;
     }
 
     if (s_.settleFamily && !s_.settleFamily()) return kFailed;
-    if (form_ == nullptr) {
+    if (form_ == nullptr && !numbered_) {
       const ParameterFormChoice chosen = DispatchForm(PrinterQueries());
-      form_ = BlockFormOrExplain(chosen.FormName, err_);
-      if (form_ == nullptr) return kUsage;
-      err_ << "form: " << form_->name << " (model " << s_.model << ", "
+      numbered_ = NumberedFormNamed(chosen.FormName);
+      if (!numbered_) form_ = BlockFormOrExplain(chosen.FormName, err_);
+      if (!numbered_ && form_ == nullptr) return kUsage;
+      err_ << "form: " << (numbered_ ? NumberedFormName(*numbered_) : form_->name) << " (model "
+           << s_.model << ", "
            << (chosen.ListName.empty() ? std::string("no catalog list names it")
                                        : "catalog list " + chosen.ListName)
            << ")\n";
+      // The assignments were checked against the block forms the model may open; the printer
+      // chose a numbered-key form, so they are checked against that before anything is sent.
+      if (numbered_ && r_.action == "set") {
+        const int checked = CheckKeys();
+        if (checked != kOk) return checked;
+      }
     } else {
-      err_ << "form: " << form_->name << " (--form)\n";
+      err_ << "form: " << (numbered_ ? NumberedFormName(*numbered_) : form_->name) << " (--form)\n";
     }
+    if (numbered_) return Keys();
     fields_ = BindFor(*form_);
 
     ParameterBlock block{};
@@ -264,8 +275,17 @@ class ParamsRunner {
       err_ << "warning: no catalog list names the model " << s_.model << "; showing the "
            << fallback << " form, the default for unknown models\n";
     }
+    std::vector<NumberedForm> numbered;
     for (const std::string& name : names) {
       if (const BlockFormSpec* form = FindBlockForm(name)) candidates->push_back(form);
+      if (const auto kind = NumberedFormNamed(name)) numbered.push_back(*kind);
+    }
+    // A model that opens a numbered-key form whatever the printer answers: that form.
+    if (candidates->empty() && !numbered.empty() &&
+        std::all_of(numbered.begin(), numbered.end(),
+                    [&numbered](NumberedForm kind) { return kind == numbered.front(); })) {
+      numbered_ = numbered.front();
+      return kOk;
     }
     // Only forms that keep no block: say so now, before the printer is asked.
     if (candidates->empty()) return BlockFormOrExplain(names.front(), err_) ? kOk : kUsage;
@@ -381,6 +401,27 @@ class ParamsRunner {
       return " (not for the models whose form hides this row)";
     }
     return {};
+  }
+
+  // The numbered-key forms: get, set or fields.
+  int Keys() {
+    KeyParamsRun run;
+    run.form = *numbered_;
+    run.action = r_.action;
+    run.assignments = r_.assignments;
+    std::ostringstream error;
+    const int code = RunKeyParams(run, context_, out_, error);
+    err_ << WithoutSecrets(error.str());
+    return code;
+  }
+
+  int CheckKeys() {
+    KeyParamsRun run;
+    run.form = *numbered_;
+    run.action = r_.action;
+    run.assignments = r_.assignments;
+    const std::string error = CheckKeyAssignments(run, context_);
+    return error.empty() ? kOk : Usage(error + "; nothing was sent");
   }
 
   int Fields() {
@@ -531,6 +572,7 @@ class ParamsRunner {
   std::ostream& out_;
   std::ostream& err_;
   const BlockFormSpec* form_ = nullptr;
+  std::optional<NumberedForm> numbered_;
   ModelContext context_;
   std::vector<BoundField> fields_;
 };

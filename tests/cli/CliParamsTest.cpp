@@ -295,7 +295,8 @@ TEST(CliParamsForms, EveryBlockFormHasAnEmulatorProfileAbove) {
   }
 }
 
-// Forms that keep no parameter block are refused before the printer is asked anything.
+// Forms that keep no parameter block and have no command-line support are refused before the
+// printer is asked anything (the numbered-key forms M14 and M01P have it: CliKeyParamsTest).
 struct OtherFormCase {
   const char* form;
   const char* says;
@@ -319,7 +320,6 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, CliParamsOtherFormTest,
     ::testing::Values(OtherFormCase{"M08", "named parameters"},
                       OtherFormCase{"T_frmParaSet_M09", "named parameters"},
-                      OtherFormCase{"M14", "numbered keys"}, OtherFormCase{"M01P", "numbered keys"},
                       OtherFormCase{"M99", "unknown parameter form M99"}));
 
 TEST_F(CliParamsTest, ModelWhoseFormKeepsNamedParametersIsRefusedWithoutBlockExchange) {
