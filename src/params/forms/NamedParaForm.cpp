@@ -112,23 +112,6 @@ std::vector<std::string> Range(int from, int to, int step = 1) {
 
 }  // namespace
 
-NamedExchange DeviceNamedExchange() {
-  NamedExchange exchange;
-  exchange.Open = [] { return OpenCurrent(); };
-  // Closing keeps the library printer: the do command after a Set opens the port again.
-  exchange.Close = [] { CloseForFamily(); };
-  exchange.Get = [](std::string_view name) { return GetValue(QuoteKey(name)); };
-  exchange.Set = [](std::string_view name, std::string_view value, bool lower) {
-    if (lower) {
-      SetValueLower(QuoteKey(name), value);
-    } else {
-      SetValue(QuoteKey(name), value);
-    }
-  };
-  exchange.Do = [](std::string_view name) { DoCommand(QuoteKey(name)); };
-  return exchange;
-}
-
 TNamedParaForm::TNamedParaForm(NamedForm form, ModelContext context, NamedExchange exchange,
                                QWidget* parent)
     : TParaFormDialog(parent), form_(form), context_(std::move(context)), exchange_(std::move(exchange)) {
@@ -413,26 +396,20 @@ void TNamedParaForm::ShowCodePages(CodePageListKind kind) {
 }
 
 bool TNamedParaForm::Takes(std::string_view name) const {
-  if (name == "bt_name" || name == "bt_pwd") return BluetoothValuesRead();
-  if (name == "stickers_times") return releaseSettable_;
-  return true;
+  return NamedParamTaken(form_, context_, releaseSettable_, BluetoothValuesRead(), name);
 }
 
 bool TNamedParaForm::ReadParameters() {
-  if (!exchange_.Open || !exchange_.Open()) return false;
+  const NamedReadResult read = ReadNamedValues(exchange_, form_, context_, releaseSettable_,
+                                               [this](std::string_view entry) { BeforeReading(entry); });
+  if (!read.opened) return false;
   pplReads_ = 0;
   replies_.clear();
-  bool anyAnswer = false;
-  for (std::string_view entry : NamedReadOrder(form_)) {
-    if (!Takes(entry)) continue;
-    const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
-    BeforeReading(entry);
-    const std::string reply = exchange_.Get ? exchange_.Get(name) : std::string();
-    anyAnswer |= !reply.empty();
-    replies_[std::string(entry)] = reply;  // the second "ppl" read is the protocol's
-    ApplyReply(entry, reply);
+  const bool anyAnswer = read.anyAnswer;
+  for (const NamedReading& reading : read.replies) {
+    replies_[reading.entry] = reading.reply;  // the second "ppl" read is the protocol's
+    ApplyReply(reading.entry, reading.reply);
   }
-  if (exchange_.Close) exchange_.Close();
   // Without a Bluetooth address nothing of the Bluetooth group is read or written.
   gpbBTSet_->setEnabled(BluetoothValuesRead());
   NoteWhatWasRead();
@@ -673,13 +650,9 @@ void TNamedParaForm::btnSetClick() {
     return;
   }
   // Nothing to write: no restart either.
-  if (!writes.empty() && exchange_.Open && exchange_.Open()) {
-    if (exchange_.Set) {
-      for (const PlannedWrite& write : writes) exchange_.Set(write.name, write.value, write.lower);
-    }
-    if (exchange_.Close) exchange_.Close();
-    if (exchange_.Do) exchange_.Do("reset_printer");
-  }
+  std::vector<NamedWrite> values;
+  for (const PlannedWrite& write : writes) values.push_back({write.name, write.value, write.lower});
+  WriteNamedValues(exchange_, values);
   accept();
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "params/FieldRules.h"
+#include "params/NamedExchange.h"
 #include "params/NamedParams.h"
 #include "params/ParamVocabulary.h"
 
@@ -35,17 +36,6 @@ class QWidget;
 namespace tarq {
 
 class RadioGroup;
-
-// How the forms talk to the printer: the port layer's OpenCurrent and CloseForFamily, getval, setval
-// (lower: the value is lowercased before sending) and do; names are bare variable names.
-struct NamedExchange {
-  std::function<bool()> Open;
-  std::function<void()> Close;
-  std::function<std::string(std::string_view name)> Get;
-  std::function<void(std::string_view name, std::string_view value, bool lower)> Set;
-  std::function<void(std::string_view name)> Do;
-};
-NamedExchange DeviceNamedExchange();
 
 class TNamedParaForm : public TParaFormDialog {
   Q_OBJECT
@@ -80,7 +70,7 @@ class TNamedParaForm : public TParaFormDialog {
   // Called before each parameter is read (the M08 status bar).
   virtual void BeforeReading(std::string_view name) { (void)name; }
   // Whether the parameter takes part (reading or writing) for this model.
-  virtual bool Takes(std::string_view name) const;
+  bool Takes(std::string_view name) const;
 
   // Texts of every control; the key of the release-paper label.
   void InitLanguage();
