@@ -19,6 +19,7 @@
 #include "params/BlockField.h"
 #include "params/BlockFormRules.h"
 #include "params/FieldRules.h"
+#include "params/NamedFields.h"
 #include "params/forms/ParaFormTexts.h"
 #include "ui/EditRules.h"
 #include "ui/LanguageFont.h"
@@ -403,12 +404,27 @@ bool TNamedParaForm::ReadParameters() {
   const NamedReadResult read = ReadNamedValues(exchange_, form_, context_, releaseSettable_,
                                                [this](std::string_view entry) { BeforeReading(entry); });
   if (!read.opened) return false;
-  pplReads_ = 0;
   replies_.clear();
   const bool anyAnswer = read.anyAnswer;
+  NamedControls controls = CollectControls();
+  NamedReadNotes notes;
+  notes.coverName = coverName_;
   for (const NamedReading& reading : read.replies) {
     replies_[reading.entry] = reading.reply;  // the second "ppl" read is the protocol's
-    ApplyReply(reading.entry, reading.reply);
+    ApplyNamedReply(form_, context_, releaseList_, reading.entry, reading.reply, notes, controls);
+  }
+  ShowControls(controls);
+  pplReads_ = notes.pplReads;
+  protocolReply_ = notes.protocolReply;
+  readCodePage_ = notes.readCodePage;
+  btMac_ = notes.btMac;
+  coverName_ = read.coverName;
+  if (read.Reply("stickers_times").size() > 0 && notes.releaseReadIndex != -1) {
+    releaseReadIndex_ = notes.releaseReadIndex;
+    cmbReleasePaperChange();
+  }
+  if (notes.releaseEmpty) {
+    InformationBox(NamedStatusText(ParaText("Lang_All_00010011_11"), S(lblReleasePaper_->text())));
   }
   // Without a Bluetooth address nothing of the Bluetooth group is read or written.
   gpbBTSet_->setEnabled(BluetoothValuesRead());
@@ -424,9 +440,52 @@ bool TNamedParaForm::ReadParameters() {
 }
 
 std::optional<std::string> TNamedParaForm::WireValue(std::string_view entry) const {
-  std::string value;
-  if (!ValueOf(entry, &value)) return std::nullopt;
-  return entry == "bt_name" ? value : AsciiLower(value);
+  return NamedWireValue(CollectControls(), releaseList_, entry);
+}
+
+NamedControls TNamedParaForm::CollectControls() const {
+  NamedControls controls;
+  for (const NamedField& field : NamedFieldTable()) {
+    const QString name = Q(field.control);
+    switch (field.kind) {
+      case NamedControlKind::Combo:
+        if (const auto* combo = findChild<QComboBox*>(name)) controls.combos[std::string(field.control)] = ItemsOf(combo);
+        break;
+      case NamedControlKind::Edit:
+        if (const auto* edit = findChild<QLineEdit*>(name)) controls.edits[std::string(field.control)] = S(edit->text());
+        break;
+      case NamedControlKind::Radio:
+        if (const auto* group = findChild<RadioGroup*>(name)) controls.radios[std::string(field.control)] = group->ItemIndex();
+        break;
+      case NamedControlKind::Address:
+        for (int i = 1; i <= 4; ++i) {
+          const std::string octet = std::string(field.control) + std::to_string(i);
+          if (const auto* edit = findChild<QLineEdit*>(Q(octet))) controls.edits[octet] = S(edit->text());
+        }
+        break;
+      case NamedControlKind::None:
+        break;
+    }
+  }
+  return controls;
+}
+
+// The controls as given; a control already showing its value is left alone.
+void TNamedParaForm::ShowControls(const NamedControls& controls) {
+  for (const auto& [name, items] : controls.combos) {
+    auto* combo = findChild<QComboBox*>(Q(name));
+    if (combo == nullptr) continue;
+    const ComboItems now = ItemsOf(combo);
+    if (now.items != items.items || now.selected != items.selected) Show(combo, items);
+  }
+  for (const auto& [name, text] : controls.edits) {
+    auto* edit = findChild<QLineEdit*>(Q(name));
+    if (edit != nullptr && S(edit->text()) != text) edit->setText(Q(text));
+  }
+  for (const auto& [name, index] : controls.radios) {
+    auto* group = findChild<RadioGroup*>(Q(name));
+    if (group != nullptr && group->ItemIndex() != index) group->SetItemIndex(index);
+  }
 }
 
 void TNamedParaForm::NoteWhatWasRead() {
@@ -445,7 +504,7 @@ void TNamedParaForm::NoteWhatWasRead() {
     readValues_[std::string(entry)] = value;
     writesBack_[std::string(entry)] = back;
     bool shown = back;
-    if (AddressEdits(entry) != nullptr) {
+    if (const NamedField* field = FindNamedField(entry); field && field->kind == NamedControlKind::Address) {
       // An address is shown when the reply filled the edits; it is written with a dot after
       // each octet, so one the printer holds without that form is shown but not written back.
       shown = SplitAddressReply(reply).has_value();
@@ -465,137 +524,6 @@ void TNamedParaForm::ShowUnread() {
   }
   lblUnread_->setText(Q(NamedStatusText(ParaText("FormParaSet_lblUnread"), names)));
   lblUnread_->setVisible(!unread_.empty());
-}
-
-RadioGroup* TNamedParaForm::RadioFor(std::string_view name) const {
-  if (name == "media_power_up") return gpbAutoPosition_;
-  if (name == "sw_ribbon") return gpbPrintType_;
-  if (name == "reprint_after_error") return gpbReprintWhenError_;
-  if (name == "sensor_select") return RadioGroup1_;
-  if (name == kCoverVariable) return g5_;
-  return nullptr;
-}
-
-QComboBox* TNamedParaForm::TextComboFor(std::string_view name) const {
-  if (name == "density") return cmbDensity_;
-  if (name == "heat_adj") return cmbHeatAdj_;
-  if (name == "speed") return cmbPrintSpeed_;
-  if (name == "com_baud") return cmbBaudrate_;
-  if (name == "com_wordlength") return cmbDataBits_;
-  if (name == "com_stopbits") return cmbStopBits_;
-  if (name == "com_parity") return cmbParity_;
-  return nullptr;
-}
-
-const std::array<QLineEdit*, 4>* TNamedParaForm::AddressEdits(std::string_view name) const {
-  if (name == "eth_ip") return &txtIP_;
-  if (name == "eth_mask") return &txtSubnet_;
-  if (name == "eth_gateway") return &txtGateway_;
-  return nullptr;
-}
-
-void TNamedParaForm::ApplyReply(std::string_view name, const std::string& reply) {
-  auto select = [](QComboBox* combo, auto&& rule) {
-    ComboItems items = ItemsOf(combo);
-    rule(items);
-    Show(combo, items);
-  };
-  if (name == "ppl") {
-    if (++pplReads_ == 1) {
-      // The first protocol read chooses the density range.
-      SetDensityRange(DensityMaximumForReply(form_, reply), 0);
-      return;
-    }
-    protocolReply_ = NormalisedProtocolReply(form_, reply, context_);
-    select(cmbProtocol_, [&](ComboItems& items) { SelectItemByText(items, protocolReply_); });
-    ShowCodePages(CodePageListForProtocolText(form_, S(cmbProtocol_->currentText())));
-  } else if (name == "version") {
-    coverName_ = CoverPositionName(reply);
-  } else if (name == "bt_mac") {
-    btMac_ = reply;
-  } else if (name == "bt_name") {
-    txtBTName_->setText(Q(ShownBluetoothName(reply)));
-  } else if (name == "bt_pwd") {
-    txtBTPWD_->setText(Q(reply));
-  } else if (const TwoChoiceParam* choice = FindTwoChoice(name)) {
-    if (RadioGroup* group = RadioFor(name)) group->SetItemIndex(TwoChoiceIndex(*choice, reply));
-  } else if (name == "media_sensor") {
-    select(cmbJudgePaperMode_, [&](ComboItems& items) { SelectByWord(items, MediaWords(), reply); });
-  } else if (name == "print_mode") {
-    select(cmbPrintMode_, [&](ComboItems& items) { SelectByWord(items, FinishingWords(), reply); });
-  } else if (name == "eth_dhcp") {
-    select(cmbDHCP_, [&](ComboItems& items) { SelectByWord(items, SwitchWords(), reply); });
-  } else if (auto* edits = AddressEdits(name)) {
-    if (const auto octets = SplitAddressReply(reply)) {
-      for (int i = 0; i < 4; ++i) (*edits)[i]->setText(Q((*octets)[i]));
-    }
-  } else if (name == "code_page") {
-    readCodePage_ = reply;
-    select(cmbCodepage_, [&](ComboItems& items) { SelectCodePageByCode(items, reply); });
-  } else if (name == "tear_off") {
-    txtTearOff_->setText(Q(reply));
-  } else if (name == "stickers_times") {
-    if (reply.empty()) {
-      InformationBox(NamedStatusText(ParaText("Lang_All_00010011_11"), S(lblReleasePaper_->text())));
-      return;
-    }
-    const std::string_view trimmed = TrimBlanks(reply);
-    int number = -1;
-    for (char c : trimmed) {
-      if (c < '0' || c > '9' || number > 100000) {
-        number = -1;
-        break;
-      }
-      number = (number < 0 ? 0 : number * 10) + (c - '0');
-    }
-    if (number < 0) return;  // not a number: the combo stays as it is
-    select(cmbReleasePaper_, [&](ComboItems& items) { SelectReleasePaper(items, releaseList_, number); });
-    releaseReadIndex_ = cmbReleasePaper_->currentIndex();
-    cmbReleasePaperChange();
-  } else {
-    if (QComboBox* combo = TextComboFor(name)) select(combo, [&](ComboItems& items) { SelectItemByText(items, reply); });
-  }
-}
-
-bool TNamedParaForm::ValueOf(std::string_view name, std::string* value) const {
-  auto text = [](const QComboBox* combo) { return S(combo->currentText()); };
-  if (name == "ppl") {
-    *value = ProtocolValue(text(cmbProtocol_));
-  } else if (name == "bt_name") {
-    *value = S(txtBTName_->text());
-  } else if (name == "bt_pwd") {
-    *value = S(txtBTPWD_->text());
-  } else if (const TwoChoiceParam* choice = FindTwoChoice(name)) {
-    const RadioGroup* group = RadioFor(name);
-    if (group == nullptr) return false;
-    *value = TwoChoiceValue(*choice, group->ItemIndex());
-  } else if (name == "media_sensor") {
-    *value = WordAt(MediaWords(), cmbJudgePaperMode_->currentIndex());
-  } else if (name == "print_mode") {
-    *value = WordAt(FinishingWords(), cmbPrintMode_->currentIndex());
-  } else if (name == "eth_dhcp") {
-    *value = text(cmbDHCP_);
-  } else if (const auto* edits = AddressEdits(name)) {
-    if (!NamedAddressEditsEnabled(cmbDHCP_->currentIndex())) return false;
-    std::array<std::string, 4> octets;
-    for (int i = 0; i < 4; ++i) octets[i] = S((*edits)[i]->text());
-    const auto address = AddressValue(octets);
-    if (!address) return false;
-    *value = *address;
-  } else if (name == "code_page") {
-    *value = AsciiLower(CodePageCode(text(cmbCodepage_)));
-  } else if (name == "tear_off") {
-    *value = S(txtTearOff_->text());
-  } else if (name == "stickers_times") {
-    const auto number = ReleasePaperNumber(releaseList_, text(cmbReleasePaper_));
-    if (!number) return false;
-    *value = std::to_string(*number);
-  } else {
-    const QComboBox* combo = TextComboFor(name);
-    if (combo == nullptr || combo->currentIndex() < 0) return false;
-    *value = text(combo);
-  }
-  return true;
 }
 
 void TNamedParaForm::CorrectEdits() {
@@ -624,8 +552,9 @@ std::vector<TNamedParaForm::PlannedWrite> TNamedParaForm::PlanWrites() const {
   std::vector<PlannedWrite> writes;
   for (std::string_view entry : NamedWriteOrder(form_)) {
     if (!Takes(entry)) continue;
-    std::string value;
-    if (!ValueOf(entry, &value)) continue;
+    const std::optional<std::string> shown = NamedValueOf(CollectControls(), releaseList_, entry);
+    if (!shown) continue;
+    const std::string& value = *shown;
     if (!ChangedSinceReading(entry)) {
       // Untouched: written only when that gives the printer back exactly what it reported.
       const auto back = writesBack_.find(entry);

@@ -22,6 +22,7 @@
 
 #include "params/FieldRules.h"
 #include "params/NamedExchange.h"
+#include "params/NamedFields.h"
 #include "params/NamedParams.h"
 #include "params/ParamVocabulary.h"
 
@@ -153,9 +154,9 @@ class TNamedParaForm : public TParaFormDialog {
   QWidget* BuildSerialGroup(QWidget* parent);
   QWidget* BuildBluetoothGroup(QWidget* parent);
   QWidget* BuildReleasePaperRow(QWidget* parent);
-  void ApplyReply(std::string_view name, const std::string& reply);
-  // The value written for the parameter; false when it is not written.
-  bool ValueOf(std::string_view name, std::string* value) const;
+  // The controls of the parameter table as they are now, and shown as given.
+  NamedControls CollectControls() const;
+  void ShowControls(const NamedControls& controls);
   // The value as it goes on the wire (lowercased except "bt_name"); nullopt when not written.
   std::optional<std::string> WireValue(std::string_view entry) const;
   // After reading: what each parameter would write, which of them give back what was read, and
@@ -174,11 +175,6 @@ class TNamedParaForm : public TParaFormDialog {
   bool ChangedSinceReading(std::string_view entry) const;
   void SetDensityRange(int maximum, int selected);
   void ShowCodePages(CodePageListKind kind);
-  // The radio group of a two-choice parameter; the combo of a parameter shown and written by its
-  // item text; the octet edits of an address (null for other names).
-  RadioGroup* RadioFor(std::string_view name) const;
-  QComboBox* TextComboFor(std::string_view name) const;
-  const std::array<QLineEdit*, 4>* AddressEdits(std::string_view name) const;
 };
 
 }  // namespace tarq
