@@ -9,6 +9,7 @@
 
 #include "catalog/BuiltInNames.h"
 #include "cli/CliKeyParams.h"
+#include "cli/CliNamedParams.h"
 #include "catalog/CatalogFiles.h"
 #include "core/BuiltInGroups.h"
 #include "core/CommandLibrary.h"
@@ -43,16 +44,6 @@ constexpr int kUsage = 2;
 
 constexpr std::string_view kFormPrefix = "T_frmParaSet_";
 
-// Parameter forms that keep their settings elsewhere than in the parameter block.
-struct OtherForm {
-  std::string_view name;
-  std::string_view how;
-};
-constexpr OtherForm kOtherForms[] = {
-    {"M08", "named parameters (use getval / setval)"},
-    {"M09", "named parameters (use getval / setval)"},
-};
-
 std::string WithoutPrefix(std::string_view name) {
   if (name.substr(0, kFormPrefix.size()) == kFormPrefix) name.remove_prefix(kFormPrefix.size());
   return std::string(name);
@@ -69,15 +60,6 @@ std::string BlockFormNames() {
 // The form by name, or the reason (printed) why there is none: exit code 2 either way.
 const BlockFormSpec* BlockFormOrExplain(const std::string& name, std::ostream& err) {
   if (const BlockFormSpec* form = FindBlockForm(name)) return form;
-  const std::string bare = WithoutPrefix(name);
-  for (const OtherForm& other : kOtherForms) {
-    if (bare == other.name) {
-      err << "error: the parameter form " << bare << " keeps its settings as " << other.how
-          << ", not in the parameter block; params works with the block forms and the "
-             "numbered-key forms M14 and M01P\n";
-      return nullptr;
-    }
-  }
   err << "error: unknown parameter form " << name << " (block forms: " << BlockFormNames()
       << ")\n";
   return nullptr;
@@ -186,8 +168,9 @@ class ParamsRunner {
     // A form named on the command line is checked before the printer is asked anything.
     if (!r_.form.empty()) {
       numbered_ = NumberedFormNamed(r_.form);
-      if (!numbered_) form_ = BlockFormOrExplain(r_.form, err_);
-      if (!numbered_ && form_ == nullptr) return kUsage;
+      named_ = NamedFormNamed(r_.form);
+      if (!KeyValueForm()) form_ = BlockFormOrExplain(r_.form, err_);
+      if (!KeyValueForm() && form_ == nullptr) return kUsage;
     }
 
     ParamsEnvironment environment;
@@ -200,43 +183,44 @@ class ParamsRunner {
     Module().LanguageId = ParamsLanguageId(r_.language);
     PrepareModelContext();
 
-    if (r_.action == "fields") return numbered_ ? Keys() : Fields();
+    if (r_.action == "fields") return KeyValueForm() ? Keys() : Fields();
 
     // Before the printer is asked anything: the form the model opens, and every assignment
     // checked against it, so exit code 2 always means nothing was sent.
     std::vector<const BlockFormSpec*> candidates;
     if (form_ != nullptr) {
       candidates.push_back(form_);
-    } else if (!numbered_) {
+    } else if (!KeyValueForm()) {
       const int decided = CandidateForms(&candidates);
       if (decided != kOk) return decided;
     }
     if (r_.action == "set") {
-      const int checked = numbered_ ? CheckKeys() : CheckAssignments(candidates);
+      const int checked = KeyValueForm() ? CheckKeys() : CheckAssignments(candidates);
       if (checked != kOk) return checked;
     }
 
     if (s_.settleFamily && !s_.settleFamily()) return kFailed;
-    if (form_ == nullptr && !numbered_) {
+    if (form_ == nullptr && !KeyValueForm()) {
       const ParameterFormChoice chosen = DispatchForm(PrinterQueries());
       numbered_ = NumberedFormNamed(chosen.FormName);
-      if (!numbered_) form_ = BlockFormOrExplain(chosen.FormName, err_);
-      if (!numbered_ && form_ == nullptr) return kUsage;
-      err_ << "form: " << (numbered_ ? NumberedFormName(*numbered_) : form_->name) << " (model "
+      named_ = NamedFormNamed(chosen.FormName);
+      if (!KeyValueForm()) form_ = BlockFormOrExplain(chosen.FormName, err_);
+      if (!KeyValueForm() && form_ == nullptr) return kUsage;
+      err_ << "form: " << FormName() << " (model "
            << s_.model << ", "
            << (chosen.ListName.empty() ? std::string("no catalog list names it")
                                        : "catalog list " + chosen.ListName)
            << ")\n";
       // The assignments were checked against the block forms the model may open; the printer
       // chose a numbered-key form, so they are checked against that before anything is sent.
-      if (numbered_ && r_.action == "set") {
+      if (KeyValueForm() && r_.action == "set") {
         const int checked = CheckKeys();
         if (checked != kOk) return checked;
       }
     } else {
-      err_ << "form: " << (numbered_ ? NumberedFormName(*numbered_) : form_->name) << " (--form)\n";
+      err_ << "form: " << FormName() << " (--form)\n";
     }
-    if (numbered_) return Keys();
+    if (KeyValueForm()) return Keys();
     fields_ = BindFor(*form_);
 
     ParameterBlock block{};
@@ -275,17 +259,15 @@ class ParamsRunner {
       err_ << "warning: no catalog list names the model " << s_.model << "; showing the "
            << fallback << " form, the default for unknown models\n";
     }
-    std::vector<NumberedForm> numbered;
     for (const std::string& name : names) {
       if (const BlockFormSpec* form = FindBlockForm(name)) candidates->push_back(form);
-      if (const auto kind = NumberedFormNamed(name)) numbered.push_back(*kind);
     }
-    // A model that opens a numbered-key form whatever the printer answers: that form.
-    if (candidates->empty() && !numbered.empty() &&
-        std::all_of(numbered.begin(), numbered.end(),
-                    [&numbered](NumberedForm kind) { return kind == numbered.front(); })) {
-      numbered_ = numbered.front();
-      return kOk;
+    // A model that opens one key-value form whatever the printer answers: that form.
+    if (candidates->empty() &&
+        std::all_of(names.begin(), names.end(), [&names](const std::string& n) { return n == names.front(); })) {
+      numbered_ = NumberedFormNamed(names.front());
+      named_ = NamedFormNamed(names.front());
+      if (KeyValueForm()) return kOk;
     }
     // Only forms that keep no block: say so now, before the printer is asked.
     if (candidates->empty()) return BlockFormOrExplain(names.front(), err_) ? kOk : kUsage;
@@ -403,19 +385,44 @@ class ParamsRunner {
     return {};
   }
 
-  // The numbered-key forms: get, set or fields.
+  bool KeyValueForm() const { return numbered_.has_value() || named_.has_value(); }
+  std::string FormName() const {
+    if (numbered_) return std::string(NumberedFormName(*numbered_));
+    if (named_) return std::string(NamedFormName(*named_));
+    return std::string(form_->name);
+  }
+
+  // The key-value forms (numbered keys, named parameters): get, set or fields.
   int Keys() {
+    std::ostringstream error;
+    int code = kOk;
+    if (named_) {
+      NamedParamsRun run;
+      run.form = *named_;
+      run.action = r_.action;
+      run.assignments = r_.assignments;
+      code = RunNamedParams(run, context_, out_, error);
+      err_ << WithoutSecrets(error.str());
+      return code;
+    }
     KeyParamsRun run;
     run.form = *numbered_;
     run.action = r_.action;
     run.assignments = r_.assignments;
-    std::ostringstream error;
-    const int code = RunKeyParams(run, context_, out_, error);
+    code = RunKeyParams(run, context_, out_, error);
     err_ << WithoutSecrets(error.str());
     return code;
   }
 
   int CheckKeys() {
+    if (named_) {
+      NamedParamsRun run;
+      run.form = *named_;
+      run.action = r_.action;
+      run.assignments = r_.assignments;
+      const std::string error = CheckNamedAssignments(run, context_);
+      return error.empty() ? kOk : Usage(error + "; nothing was sent");
+    }
     KeyParamsRun run;
     run.form = *numbered_;
     run.action = r_.action;
@@ -573,6 +580,7 @@ class ParamsRunner {
   std::ostream& err_;
   const BlockFormSpec* form_ = nullptr;
   std::optional<NumberedForm> numbered_;
+  std::optional<NamedForm> named_;
   ModelContext context_;
   std::vector<BoundField> fields_;
 };

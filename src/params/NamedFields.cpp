@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/TextFile.h"
+#include "params/BlockField.h"
 #include "params/FieldRules.h"
 
 namespace tarq {
@@ -193,6 +194,130 @@ std::optional<std::string> NamedWireValue(const NamedControls& controls,
   std::optional<std::string> value = NamedValueOf(controls, releaseList, entry);
   if (!value || entry == "bt_name") return value;
   return AsciiLower(*value);
+}
+
+}  // namespace tarq
+
+namespace tarq {
+
+NamedBaseline NamedBaselineOf(NamedForm form, const std::map<std::string, std::string, std::less<>>& replies,
+                              const NamedControls& controls,
+                              const std::vector<std::string>& releaseList,
+                              const std::string& coverName) {
+  NamedBaseline baseline;
+  baseline.replies = replies;
+  for (std::string_view entry : NamedWriteOrder(form)) {
+    const auto read = replies.find(entry);
+    if (read == replies.end()) continue;  // not read for this model
+    const std::string& reply = read->second;
+    const std::optional<std::string> value = NamedWireValue(controls, releaseList, entry);
+    // What writing the shown value gives back: the name the printer announces with its
+    // address' end is shown and written without it.
+    const std::string expected = entry == "bt_name" ? ShownBluetoothName(reply) : reply;
+    const bool back = !reply.empty() && value && *value == expected;
+    baseline.readValues[std::string(entry)] = value;
+    baseline.writesBack[std::string(entry)] = back;
+    bool shown = back;
+    const NamedField* field = FindNamedField(entry);
+    if (field && field->kind == NamedControlKind::Address) {
+      // An address is shown when the reply filled the edits; it is written with a dot after
+      // each octet, so one the printer holds without that form is shown but not written back.
+      shown = SplitAddressReply(reply).has_value();
+    }
+    if (!shown) baseline.unread.push_back(entry == kCoverVariable ? coverName : std::string(entry));
+  }
+  return baseline;
+}
+
+bool NamedChangedSinceReading(const NamedBaseline& baseline, const NamedControls& controls,
+                              const std::vector<std::string>& releaseList, std::string_view entry) {
+  const auto read = baseline.readValues.find(entry);
+  const std::optional<std::string> before =
+      read == baseline.readValues.end() ? std::nullopt : read->second;
+  return NamedWireValue(controls, releaseList, entry) != before;
+}
+
+std::vector<NamedPlannedWrite> PlanNamedWrites(NamedForm form, const NamedBaseline& baseline,
+                                               const NamedControls& controls,
+                                               const std::vector<std::string>& releaseList,
+                                               const std::string& coverName,
+                                               const std::function<bool(std::string_view)>& taken) {
+  std::vector<NamedPlannedWrite> writes;
+  for (std::string_view entry : NamedWriteOrder(form)) {
+    if (taken && !taken(entry)) continue;
+    const std::optional<std::string> value = NamedValueOf(controls, releaseList, entry);
+    if (!value) continue;
+    if (!NamedChangedSinceReading(baseline, controls, releaseList, entry)) {
+      // Untouched: written only when that gives the printer back exactly what it reported.
+      const auto back = baseline.writesBack.find(entry);
+      if (back == baseline.writesBack.end() || !back->second) continue;
+    }
+    const std::string name = entry == kCoverVariable ? coverName : std::string(entry);
+    writes.push_back({std::string(entry), name, *value, entry != "bt_name"});
+  }
+  return writes;
+}
+
+NamedControls InitialNamedControls(NamedForm form, const ModelContext& context,
+                                   const std::vector<std::string>& releaseList,
+                                   const std::function<std::string(std::string_view)>& text) {
+  NamedControls controls;
+  const auto fixed = [&controls](const char* name, std::vector<std::string> items) {
+    ComboItems combo;
+    combo.items = std::move(items);
+    combo.selected = combo.items.empty() ? -1 : 0;
+    controls.combos[name] = combo;
+  };
+  fixed("cmbJudgePaperMode", {text("_PaperType_Label"), text("_PaperType_BlackMark"), text("_PaperType_Receipt")});
+  std::vector<std::string> heat;
+  for (int v = -50; v <= 50; v += 5) heat.push_back(std::to_string(v));
+  fixed("cmbHeatAdj", heat);
+  fixed("cmbPrintMode", {text("FormParaSet_M08_cmbPrintMode_Item1"), text("FormParaSet_M08_cmbPrintMode_Item2"),
+                         text("FormParaSet_M08_cmbPrintMode_Item3")});
+  fixed("cmbDHCP", {"ON", "OFF"});
+  fixed("cmbBaudrate", {"9600", "19200", "38400", "57600", "115200"});
+  fixed("cmbDataBits", {"7", "8"});
+  fixed("cmbStopBits", {"1", "2"});
+  fixed("cmbParity", {"NONE", "ODD", "EVEN"});
+  fixed("cmbReleasePaper", NameValueTexts(releaseList));
+  ComboItems speeds;
+  FillSpeedList(speeds, context.baseName, context);
+  controls.combos["cmbPrintSpeed"] = speeds;
+  fixed("cmbProtocol", NamedProtocolItems(form, context));
+  SetDensityRange(controls, 15, 0);
+  ShowCodePages(controls, CodePageListKind::Tsc);
+  for (const NamedField& field : NamedFieldTable()) {
+    if (field.kind == NamedControlKind::Edit) controls.edits[std::string(field.control)] = "";
+    if (field.kind == NamedControlKind::Address) {
+      for (int i = 1; i <= 4; ++i) controls.edits[std::string(field.control) + std::to_string(i)] = "";
+    }
+    if (field.kind == NamedControlKind::Radio && !(form == NamedForm::M09 && field.entry == "sw_ribbon")) {
+      controls.radios[std::string(field.control)] = 0;
+    }
+  }
+  return controls;
+}
+
+}  // namespace tarq
+
+namespace tarq {
+
+void ApplyNamedProtocolChoice(NamedForm form, int index, const NamedReadNotes& notes,
+                              NamedControls& controls) {
+  controls.combos["cmbProtocol"].selected = index;
+  const ProtocolChange change = ProtocolChangeFor(form, index);
+  SetDensityRange(controls, change.densityMaximum, change.densitySelected);
+  ShowCodePages(controls, change.codePages);
+  if (ProtocolReplyNamesList(notes.protocolReply, change.codePages)) {
+    // The printer's own protocol again: its code page as read.
+    SelectCodePageByCode(Combo(controls, "cmbCodepage"), notes.readCodePage);
+  }
+}
+
+void ApplyNamedPaperTypeChoice(int index, NamedControls& controls) {
+  controls.combos["cmbJudgePaperMode"].selected = index;
+  const auto sensor = controls.radios.find("RadioGroup1");
+  if (sensor != controls.radios.end()) sensor->second = SensorItemForPaperType(index);
 }
 
 }  // namespace tarq

@@ -5,6 +5,7 @@
 // NamedControls and back; the rules live here once.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,5 +63,57 @@ std::optional<std::string> NamedValueOf(const NamedControls& controls,
 std::optional<std::string> NamedWireValue(const NamedControls& controls,
                                           const std::vector<std::string>& releaseList,
                                           std::string_view entry);
+
+}  // namespace tarq
+
+namespace tarq {
+
+// Per parameter read: the reply, the wire value the controls gave right after reading (nullopt:
+// none) and whether writing it gives the printer back its reply; the names (cover variable by
+// its name) that could not be read or shown exactly, in writing order.
+struct NamedBaseline {
+  std::map<std::string, std::string, std::less<>> replies;
+  std::map<std::string, std::optional<std::string>, std::less<>> readValues;
+  std::map<std::string, bool, std::less<>> writesBack;
+  std::vector<std::string> unread;
+};
+NamedBaseline NamedBaselineOf(NamedForm form, const std::map<std::string, std::string, std::less<>>& replies,
+                              const NamedControls& controls,
+                              const std::vector<std::string>& releaseList,
+                              const std::string& coverName);
+
+// The setval commands of a Set, in order: every parameter the user changed, and every other one
+// that gives the printer back exactly what it reported. taken says which parameters the form
+// takes part in now.
+struct NamedPlannedWrite {
+  std::string entry;
+  std::string name;
+  std::string value;
+  bool lower = true;
+};
+std::vector<NamedPlannedWrite> PlanNamedWrites(NamedForm form, const NamedBaseline& baseline,
+                                               const NamedControls& controls,
+                                               const std::vector<std::string>& releaseList,
+                                               const std::string& coverName,
+                                               const std::function<bool(std::string_view)>& taken);
+// The entry's wire value differs from the one right after reading.
+bool NamedChangedSinceReading(const NamedBaseline& baseline, const NamedControls& controls,
+                              const std::vector<std::string>& releaseList, std::string_view entry);
+
+// The controls as the form shows them before reading, for a model (text: language lookup).
+NamedControls InitialNamedControls(NamedForm form, const ModelContext& context,
+                                   const std::vector<std::string>& releaseList,
+                                   const std::function<std::string(std::string_view)>& text);
+
+}  // namespace tarq
+
+namespace tarq {
+
+// Choosing a command-language item by hand: the density range and the code page list follow
+// it; the printer's own code page is selected again when its protocol names the new list.
+void ApplyNamedProtocolChoice(NamedForm form, int index, const NamedReadNotes& notes,
+                              NamedControls& controls);
+// Choosing a paper type by hand sets the sensor radio group.
+void ApplyNamedPaperTypeChoice(int index, NamedControls& controls);
 
 }  // namespace tarq

@@ -489,28 +489,10 @@ void TNamedParaForm::ShowControls(const NamedControls& controls) {
 }
 
 void TNamedParaForm::NoteWhatWasRead() {
-  readValues_.clear();
-  writesBack_.clear();
-  unread_.clear();
-  for (std::string_view entry : NamedWriteOrder(form_)) {
-    const auto read = replies_.find(entry);
-    if (read == replies_.end()) continue;  // not read for this model
-    const std::string& reply = read->second;
-    const std::optional<std::string> value = WireValue(entry);
-    // What writing the shown value gives back: the name the printer announces with its
-    // address' end is shown and written without it.
-    const std::string expected = entry == "bt_name" ? ShownBluetoothName(reply) : reply;
-    const bool back = !reply.empty() && value && *value == expected;
-    readValues_[std::string(entry)] = value;
-    writesBack_[std::string(entry)] = back;
-    bool shown = back;
-    if (const NamedField* field = FindNamedField(entry); field && field->kind == NamedControlKind::Address) {
-      // An address is shown when the reply filled the edits; it is written with a dot after
-      // each octet, so one the printer holds without that form is shown but not written back.
-      shown = SplitAddressReply(reply).has_value();
-    }
-    if (!shown) unread_.push_back(entry == kCoverVariable ? coverName_ : std::string(entry));
-  }
+  const NamedBaseline baseline = NamedBaselineOf(form_, replies_, CollectControls(), releaseList_, coverName_);
+  readValues_ = baseline.readValues;
+  writesBack_ = baseline.writesBack;
+  unread_ = baseline.unread;
 }
 
 void TNamedParaForm::ShowUnread() {
@@ -541,37 +523,30 @@ void TNamedParaForm::CorrectEdits() {
   if (corrected != tear) txtTearOff_->setText(Q(corrected));
 }
 
-bool TNamedParaForm::ChangedSinceReading(std::string_view entry) const {
-  const auto read = readValues_.find(entry);
-  const std::optional<std::string> before =
-      read == readValues_.end() ? std::nullopt : read->second;
-  return WireValue(entry) != before;
+NamedBaseline TNamedParaForm::Baseline() const {
+  NamedBaseline baseline;
+  baseline.replies = replies_;
+  baseline.readValues = readValues_;
+  baseline.writesBack = writesBack_;
+  baseline.unread = unread_;
+  return baseline;
 }
 
-std::vector<TNamedParaForm::PlannedWrite> TNamedParaForm::PlanWrites() const {
-  std::vector<PlannedWrite> writes;
-  for (std::string_view entry : NamedWriteOrder(form_)) {
-    if (!Takes(entry)) continue;
-    const std::optional<std::string> shown = NamedValueOf(CollectControls(), releaseList_, entry);
-    if (!shown) continue;
-    const std::string& value = *shown;
-    if (!ChangedSinceReading(entry)) {
-      // Untouched: written only when that gives the printer back exactly what it reported.
-      const auto back = writesBack_.find(entry);
-      if (back == writesBack_.end() || !back->second) continue;
-    }
-    const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
-    writes.push_back({name, value, entry != "bt_name"});
-  }
-  return writes;
+bool TNamedParaForm::ChangedSinceReading(std::string_view entry) const {
+  return NamedChangedSinceReading(Baseline(), CollectControls(), releaseList_, entry);
+}
+
+std::vector<NamedPlannedWrite> TNamedParaForm::PlanWrites() const {
+  return PlanNamedWrites(form_, Baseline(), CollectControls(), releaseList_, coverName_,
+                         [this](std::string_view entry) { return Takes(entry); });
 }
 
 void TNamedParaForm::btnSetClick() {
   if (!readOk_) return;  // nothing was read: unread values are never written
   CorrectEdits();
-  const std::vector<PlannedWrite> writes = PlanWrites();
+  const std::vector<NamedPlannedWrite> writes = PlanWrites();
   const bool pinWritten = std::any_of(writes.begin(), writes.end(),
-                                      [](const PlannedWrite& w) { return w.name == "bt_pwd"; });
+                                      [](const NamedPlannedWrite& w) { return w.name == "bt_pwd"; });
   // The PIN rule is for a PIN the user typed; one the printer reported goes back as it was.
   if (pinWritten && ChangedSinceReading("bt_pwd") &&
       !BluetoothPinLengthValid(S(txtBTPWD_->text()))) {
@@ -580,7 +555,7 @@ void TNamedParaForm::btnSetClick() {
   }
   // Nothing to write: no restart either.
   std::vector<NamedWrite> values;
-  for (const PlannedWrite& write : writes) values.push_back({write.name, write.value, write.lower});
+  for (const NamedPlannedWrite& write : writes) values.push_back({write.name, write.value, write.lower});
   WriteNamedValues(exchange_, values);
   accept();
 }
@@ -588,19 +563,18 @@ void TNamedParaForm::btnSetClick() {
 void TNamedParaForm::btnCloseClick() { reject(); }
 
 void TNamedParaForm::cmbProtocolChange(int index) {
-  const ProtocolChange change = ProtocolChangeFor(form_, index);
-  SetDensityRange(change.densityMaximum, change.densitySelected);
-  ShowCodePages(change.codePages);
-  if (ProtocolReplyNamesList(protocolReply_, change.codePages)) {
-    // The printer's own protocol again: its code page as read.
-    ComboItems pages = ItemsOf(cmbCodepage_);
-    SelectCodePageByCode(pages, readCodePage_);
-    Show(cmbCodepage_, pages);
-  }
+  NamedControls controls = CollectControls();
+  NamedReadNotes notes;
+  notes.protocolReply = protocolReply_;
+  notes.readCodePage = readCodePage_;
+  ApplyNamedProtocolChoice(form_, index, notes, controls);
+  ShowControls(controls);
 }
 
 void TNamedParaForm::cmbJudgePaperModeChange(int index) {
-  RadioGroup1_->SetItemIndex(SensorItemForPaperType(index));
+  NamedControls controls = CollectControls();
+  ApplyNamedPaperTypeChoice(index, controls);
+  ShowControls(controls);
 }
 
 void TNamedParaForm::cmbDHCPChange() {

@@ -164,14 +164,8 @@ class TNamedParaForm : public TParaFormDialog {
   void NoteWhatWasRead();
   void ShowUnread();
   void CorrectEdits();
-  struct PlannedWrite {
-    std::string name;
-    std::string value;
-    bool lower;
-  };
-  // The setval commands of a Set, in order: every parameter the user changed, and every other
-  // one that gives the printer back exactly what it reported.
-  std::vector<PlannedWrite> PlanWrites() const;
+  NamedBaseline Baseline() const;
+  std::vector<NamedPlannedWrite> PlanWrites() const;
   bool ChangedSinceReading(std::string_view entry) const;
   void SetDensityRange(int maximum, int selected);
   void ShowCodePages(CodePageListKind kind);
