@@ -245,6 +245,7 @@ std::vector<NamedPlannedWrite> PlanNamedWrites(NamedForm form, const NamedBaseli
   std::vector<NamedPlannedWrite> writes;
   for (std::string_view entry : NamedWriteOrder(form)) {
     if (taken && !taken(entry)) continue;
+    if (baseline.readValues.find(entry) == baseline.readValues.end()) continue;  // never read
     const std::optional<std::string> value = NamedValueOf(controls, releaseList, entry);
     if (!value) continue;
     if (!NamedChangedSinceReading(baseline, controls, releaseList, entry)) {

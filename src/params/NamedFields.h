@@ -83,8 +83,8 @@ NamedBaseline NamedBaselineOf(NamedForm form, const std::map<std::string, std::s
                               const std::string& coverName);
 
 // The setval commands of a Set, in order: every parameter the user changed, and every other one
-// that gives the printer back exactly what it reported. taken says which parameters the form
-// takes part in now.
+// that gives the printer back exactly what it reported; a parameter never read is never written.
+// taken says which parameters the form takes part in now.
 struct NamedPlannedWrite {
   std::string entry;
   std::string name;
