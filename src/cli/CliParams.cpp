@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "catalog/BuiltInNames.h"
+#include "cli/CliKeyParams.h"
+#include "cli/CliNamedParams.h"
 #include "catalog/CatalogFiles.h"
 #include "core/BuiltInGroups.h"
 #include "core/CommandLibrary.h"
@@ -41,18 +44,6 @@ constexpr int kUsage = 2;
 
 constexpr std::string_view kFormPrefix = "T_frmParaSet_";
 
-// Parameter forms that keep their settings elsewhere than in the parameter block.
-struct OtherForm {
-  std::string_view name;
-  std::string_view how;
-};
-constexpr OtherForm kOtherForms[] = {
-    {"M08", "named parameters (use getval / setval)"},
-    {"M09", "named parameters (use getval / setval)"},
-    {"M14", "numbered keys (use getkey / setkey)"},
-    {"M01P", "numbered keys (use getkey / setkey)"},
-};
-
 std::string WithoutPrefix(std::string_view name) {
   if (name.substr(0, kFormPrefix.size()) == kFormPrefix) name.remove_prefix(kFormPrefix.size());
   return std::string(name);
@@ -69,14 +60,6 @@ std::string BlockFormNames() {
 // The form by name, or the reason (printed) why there is none: exit code 2 either way.
 const BlockFormSpec* BlockFormOrExplain(const std::string& name, std::ostream& err) {
   if (const BlockFormSpec* form = FindBlockForm(name)) return form;
-  const std::string bare = WithoutPrefix(name);
-  for (const OtherForm& other : kOtherForms) {
-    if (bare == other.name) {
-      err << "error: the parameter form " << bare << " keeps its settings as " << other.how
-          << ", not in the parameter block; params works with the block forms only\n";
-      return nullptr;
-    }
-  }
   err << "error: unknown parameter form " << name << " (block forms: " << BlockFormNames()
       << ")\n";
   return nullptr;
@@ -184,8 +167,10 @@ class ParamsRunner {
     }
     // A form named on the command line is checked before the printer is asked anything.
     if (!r_.form.empty()) {
-      form_ = BlockFormOrExplain(r_.form, err_);
-      if (form_ == nullptr) return kUsage;
+      numbered_ = NumberedFormNamed(r_.form);
+      named_ = NamedFormNamed(r_.form);
+      if (!KeyValueForm()) form_ = BlockFormOrExplain(r_.form, err_);
+      if (!KeyValueForm() && form_ == nullptr) return kUsage;
     }
 
     ParamsEnvironment environment;
@@ -198,34 +183,44 @@ class ParamsRunner {
     Module().LanguageId = ParamsLanguageId(r_.language);
     PrepareModelContext();
 
-    if (r_.action == "fields") return Fields();
+    if (r_.action == "fields") return KeyValueForm() ? Keys() : Fields();
 
     // Before the printer is asked anything: the form the model opens, and every assignment
     // checked against it, so exit code 2 always means nothing was sent.
     std::vector<const BlockFormSpec*> candidates;
     if (form_ != nullptr) {
       candidates.push_back(form_);
-    } else {
+    } else if (!KeyValueForm()) {
       const int decided = CandidateForms(&candidates);
       if (decided != kOk) return decided;
     }
     if (r_.action == "set") {
-      const int checked = CheckAssignments(candidates);
+      const int checked = KeyValueForm() ? CheckKeys() : CheckAssignments(candidates);
       if (checked != kOk) return checked;
     }
 
     if (s_.settleFamily && !s_.settleFamily()) return kFailed;
-    if (form_ == nullptr) {
+    if (form_ == nullptr && !KeyValueForm()) {
       const ParameterFormChoice chosen = DispatchForm(PrinterQueries());
-      form_ = BlockFormOrExplain(chosen.FormName, err_);
-      if (form_ == nullptr) return kUsage;
-      err_ << "form: " << form_->name << " (model " << s_.model << ", "
+      numbered_ = NumberedFormNamed(chosen.FormName);
+      named_ = NamedFormNamed(chosen.FormName);
+      if (!KeyValueForm()) form_ = BlockFormOrExplain(chosen.FormName, err_);
+      if (!KeyValueForm() && form_ == nullptr) return kUsage;
+      err_ << "form: " << FormName() << " (model "
+           << s_.model << ", "
            << (chosen.ListName.empty() ? std::string("no catalog list names it")
                                        : "catalog list " + chosen.ListName)
            << ")\n";
+      // The assignments were checked against the block forms the model may open; the printer
+      // chose a numbered-key form, so they are checked against that before anything is sent.
+      if (KeyValueForm() && r_.action == "set") {
+        const int checked = CheckKeys();
+        if (checked != kOk) return checked;
+      }
     } else {
-      err_ << "form: " << form_->name << " (--form)\n";
+      err_ << "form: " << FormName() << " (--form)\n";
     }
+    if (KeyValueForm()) return Keys();
     fields_ = BindFor(*form_);
 
     ParameterBlock block{};
@@ -266,6 +261,13 @@ class ParamsRunner {
     }
     for (const std::string& name : names) {
       if (const BlockFormSpec* form = FindBlockForm(name)) candidates->push_back(form);
+    }
+    // A model that opens one key-value form whatever the printer answers: that form.
+    if (candidates->empty() &&
+        std::all_of(names.begin(), names.end(), [&names](const std::string& n) { return n == names.front(); })) {
+      numbered_ = NumberedFormNamed(names.front());
+      named_ = NamedFormNamed(names.front());
+      if (KeyValueForm()) return kOk;
     }
     // Only forms that keep no block: say so now, before the printer is asked.
     if (candidates->empty()) return BlockFormOrExplain(names.front(), err_) ? kOk : kUsage;
@@ -381,6 +383,52 @@ class ParamsRunner {
       return " (not for the models whose form hides this row)";
     }
     return {};
+  }
+
+  bool KeyValueForm() const { return numbered_.has_value() || named_.has_value(); }
+  std::string FormName() const {
+    if (numbered_) return std::string(NumberedFormName(*numbered_));
+    if (named_) return std::string(NamedFormName(*named_));
+    return std::string(form_->name);
+  }
+
+  // The key-value forms (numbered keys, named parameters): get, set or fields.
+  int Keys() {
+    std::ostringstream error;
+    int code = kOk;
+    if (named_) {
+      NamedParamsRun run;
+      run.form = *named_;
+      run.action = r_.action;
+      run.assignments = r_.assignments;
+      code = RunNamedParams(run, context_, out_, error);
+      err_ << WithoutSecrets(error.str());
+      return code;
+    }
+    KeyParamsRun run;
+    run.form = *numbered_;
+    run.action = r_.action;
+    run.assignments = r_.assignments;
+    code = RunKeyParams(run, context_, out_, error);
+    err_ << WithoutSecrets(error.str());
+    return code;
+  }
+
+  int CheckKeys() {
+    if (named_) {
+      NamedParamsRun run;
+      run.form = *named_;
+      run.action = r_.action;
+      run.assignments = r_.assignments;
+      const std::string error = CheckNamedAssignments(run, context_);
+      return error.empty() ? kOk : Usage(error + "; nothing was sent");
+    }
+    KeyParamsRun run;
+    run.form = *numbered_;
+    run.action = r_.action;
+    run.assignments = r_.assignments;
+    const std::string error = CheckKeyAssignments(run, context_);
+    return error.empty() ? kOk : Usage(error + "; nothing was sent");
   }
 
   int Fields() {
@@ -531,6 +579,8 @@ class ParamsRunner {
   std::ostream& out_;
   std::ostream& err_;
   const BlockFormSpec* form_ = nullptr;
+  std::optional<NumberedForm> numbered_;
+  std::optional<NamedForm> named_;
   ModelContext context_;
   std::vector<BoundField> fields_;
 };

@@ -295,7 +295,8 @@ TEST(CliParamsForms, EveryBlockFormHasAnEmulatorProfileAbove) {
   }
 }
 
-// Forms that keep no parameter block are refused before the printer is asked anything.
+// An unknown form is refused before the printer is asked anything (the key-value forms M08, M09,
+// M14 and M01P are served: CliNamedParamsTest, CliKeyParamsTest).
 struct OtherFormCase {
   const char* form;
   const char* says;
@@ -317,16 +318,16 @@ TEST_P(CliParamsOtherFormTest, RefusedAsUsageWithoutTouchingThePrinter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CliParamsOtherFormTest,
-    ::testing::Values(OtherFormCase{"M08", "named parameters"},
-                      OtherFormCase{"T_frmParaSet_M09", "named parameters"},
-                      OtherFormCase{"M14", "numbered keys"}, OtherFormCase{"M01P", "numbered keys"},
-                      OtherFormCase{"M99", "unknown parameter form M99"}));
+    ::testing::Values(OtherFormCase{"M99", "unknown parameter form M99"},
+                      OtherFormCase{"T_frmParaSet_M99", "unknown parameter form"}));
 
-TEST_F(CliParamsTest, ModelWhoseFormKeepsNamedParametersIsRefusedWithoutBlockExchange) {
+// A model whose form keeps named parameters is served by that form (CliNamedParamsTest), never
+// with a block exchange.
+TEST_F(CliParamsTest, ModelWhoseFormKeepsNamedParametersHasNoBlockExchange) {
   StartEmulator("M08");
   const CliRun run = RunOnEmulator({"--model", "M08", "params", "set", "Density=3"});
-  EXPECT_EQ(run.code, cli::kExitUsage);
-  EXPECT_TRUE(Contains(run.err, "M08")) << run.err;
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(Contains(run.err, "form: M08")) << run.err;
   EXPECT_TRUE(NoBlockWriteArrives());
   EXPECT_EQ(Count("block-read"), 0u);
 }

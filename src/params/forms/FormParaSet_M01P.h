@@ -21,22 +21,16 @@ class T_frmParaSet_M01P : public TNumberedKeyForm {
  protected:
   void FormShow() override;
   void WriteSettings() override;
-  std::optional<std::string> EncodedKey(std::uint16_t code) const override;
+  std::string NoticeLabel(std::uint16_t code) const override;
 
  private:
   void FormCreate();
   void InitLanguage();
-  void ReadSettings();
-  // The three optional keys; false when an error was raised while reading one of them.
-  bool ReadOptionalKeys();
   std::string BlackMarkLabel() const;
 
   bool reprintSettable_ = false;
   bool paperTypeSettable_ = false;
   bool blackMarkSettable_ = false;
-  M01PStopRules stopRules_;
-  std::vector<std::string> reprintList_;
-  std::vector<std::string> paperTypeList_;
   QComboBox* cmbBaudRate_ = nullptr;
   QComboBox* cmbDensity_ = nullptr;
   QComboBox* cmbBuzzerSound_ = nullptr;

@@ -183,15 +183,6 @@ void T_frmParaSet_M08::FormShow() {
   tmA_->start();
 }
 
-bool T_frmParaSet_M08::Takes(std::string_view name) const {
-  if (name == "bt_mac") return NamedBluetoothInUse(Context());
-  if (name == "bt_name" || name == "bt_pwd") {
-    return NamedBluetoothInUse(Context()) && BluetoothValuesRead();
-  }
-  if (NamedParamExcluded(name, Context())) return false;
-  return TNamedParaForm::Takes(name);
-}
-
 void T_frmParaSet_M08::BeforeReading(std::string_view name) {
   const std::string label = ParaText(NamedStatusLabelKey(name));
   StatusBar1_->showMessage(Q(NamedStatusText(ParaText("Lang_All_00210207_16"), label)));
@@ -288,11 +279,6 @@ void T_frmParaSet_M09::FormShow() {
   btnSet_->setEnabled(false);
   // Read while being shown; on a failed open the form stays with Set disabled.
   if (ReadParameters()) btnSet_->setEnabled(true);
-}
-
-bool T_frmParaSet_M09::Takes(std::string_view name) const {
-  if (name == "sw_ribbon") return false;
-  return TNamedParaForm::Takes(name);
 }
 
 // ---- Registration ----------------------------------------------------------------------------

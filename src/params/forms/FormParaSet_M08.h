@@ -40,7 +40,6 @@ class T_frmParaSet_M08 : public TNamedParaForm {
 
  protected:
   void BeforeReading(std::string_view name) override;
-  bool Takes(std::string_view name) const override;
 
  private:
   void FormShow() override;
@@ -62,9 +61,6 @@ class T_frmParaSet_M09 : public TNamedParaForm {
   T_frmParaSet_M09(ModelContext context, NamedExchange exchange, QWidget* parent = nullptr);
 
   int TearOffLimit() const { return tearOffLimit_; }
-
- protected:
-  bool Takes(std::string_view name) const override;
 
  private:
   void FormShow() override;

@@ -4,7 +4,8 @@
 // with a setkey packet, key by key; the forms end their writing with "do" commands.
 //
 // The forms talk to the printer through a NumberedKeyExchange, which defaults to the device
-// layer; a test can give its own.
+// layer; a test can give its own. The reading and the writing are one call each of the
+// exchanges in params/NumberedExchange.h; the forms bind the key table's controls by name.
 //
 // A key the user did not touch is written back exactly as the printer reported it, or not at
 // all: a key that could not be read, or whose value the form cannot show exactly (a number off
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "params/LayoutRows.h"
+#include "params/NumberedExchange.h"
 #include "params/ParamVocabulary.h"
 
 class QCheckBox;
@@ -37,32 +39,6 @@ class QTabWidget;
 namespace tarq {
 
 class WidgetRowControl;
-
-// How the numbered-key forms reach the printer. Byte and word reads and every write use the
-// port the form opened with OpenCurrent; a read's result is empty when the printer sent too
-// few bytes or the exchange failed.
-struct NumberedKeyExchange {
-  std::function<std::uint8_t()> SetkeyGroup;    // the group byte that follows factory mode
-  std::function<int()> CreatePrinter;           // the library printer of the selected printer
-  std::function<int()> OpenPort;                // OpenTspl on the current port
-  std::function<void()> ClosePort;              // CloseTspl
-  std::function<bool()> OpenCurrent;            // shows its own box when it fails
-  std::function<void()> Close;                  // closes the port, keeps the library printer
-  std::function<void()> Release;                // closes the port and frees the library printer
-  std::function<bool()> OpenHeld;               // shows its own box when it fails
-  std::function<void()> CloseHeld;
-  std::function<std::string(std::string_view key)> GetValue;  // bare key name
-  std::function<std::string()> Drain;           // pending input, up to 512 bytes
-  std::function<std::optional<std::string>(std::uint8_t, std::uint16_t, int)> GetText;
-  std::function<std::optional<std::uint8_t>(std::uint8_t, std::uint16_t)> GetByte;
-  std::function<std::optional<std::uint16_t>(std::uint8_t, std::uint16_t)> GetWord;
-  std::function<int(std::uint8_t, std::uint16_t, std::string_view, int)> SetText;
-  std::function<int(std::uint8_t, std::uint16_t, std::uint8_t)> SetByte;
-  // twosComplement: SetKeyWordSigned, else SetKeyWord (the plain form).
-  std::function<int(std::uint8_t, std::uint16_t, int, bool twosComplement)> SetWord;
-  std::function<int(std::string_view key)> Do;  // bare key name; opens and releases itself
-};
-NumberedKeyExchange DeviceNumberedKeyExchange();
 
 // What the two forms share: Set and Close, the release-paper combo with its tip, the reading of
 // pending input into the debug log, the boxes of optional values.
@@ -80,8 +56,8 @@ class TNumberedKeyForm : public TParaFormDialog {
   const std::vector<std::uint16_t>& UnreadKeyCodes() const { return unreadCodes_; }
 
  protected:
-  TNumberedKeyForm(const char* objectName, ModelContext context, NumberedKeyExchange exchange,
-                   QWidget* parent);
+  TNumberedKeyForm(const char* objectName, NumberedForm kind, ModelContext context,
+                   NumberedKeyExchange exchange, QWidget* parent);
 
   // The reading on the first show, and the writing of Set.
   void FormShow() override = 0;
@@ -95,13 +71,6 @@ class TNumberedKeyForm : public TParaFormDialog {
   void CreateReleasePaper(QWidget* parent);
   void ShowReleaseTip();
   void FitReleaseTip();
-  // Selects the entry the printer holds (a number not in the list leaves the combo unchanged);
-  // it becomes the entry the tip compares with.
-  void ShowReleasePaper(int number);
-  // The selected entry's number; empty without one.
-  std::optional<int> SelectedReleasePaper() const;
-  // Reads the pending input and writes it to the debug log as hexadecimal text.
-  void DrainToLog();
   // "Lang_All_00010011_11" (read) or "Lang_All_00010013_11" (write) with the item's label;
   // the error's message after two line breaks when there is one.
   static void OptionalValueBox(const char* key, const std::string& label,
@@ -111,41 +80,33 @@ class TNumberedKeyForm : public TParaFormDialog {
   // The language font, then the form sized to its contents, except in debug mode.
   void FinishSize();
 
-  // Reading: each key with the bytes the printer reported (nullopt: it could not be read) and
-  // the label that names it; then FinishReading once every key was read.
-  void NoteKeyRead(std::uint16_t code, std::optional<std::string> stored, std::string label);
-  void FinishReading();
-  // The value bytes the form would write for the key now (a word as its two bytes, a text
-  // without its zero padding); nullopt when it writes none.
-  virtual std::optional<std::string> EncodedKey(std::uint16_t code) const = 0;
+  // Reads every key by one call of the exchange and shows what was read; the boxes the reading
+  // asks for, Set disabled when it is not complete.
+  void ReadKeys();
+  // Writes the keys the Set changed (or gives back) by one call; the boxes of optional keys
+  // that failed, then the success box (successKey) and accept; reject when the port failed.
+  void WriteKeys(const char* successKey);
+  // The controls of the key table as they are now.
+  ShownKeys CollectShown() const;
+  // The value bytes the form would write for the key now; nullopt when it writes none.
+  std::optional<std::string> EncodedKey(std::uint16_t code) const;
   // The key's value differs from what the form showed right after reading.
   bool KeyChanged(std::uint16_t code) const;
-  // Set writes the key: the user changed it, or writing it gives the printer back exactly what
-  // it reported.
-  bool ShouldWrite(std::uint16_t code) const;
-  static std::string ByteValue(int value) { return std::string(1, static_cast<char>(value & 0xFF)); }
-  // The bytes of SetKeyWordSigned (twosComplement) or SetKeyWord.
-  static std::string WordValue(int value, bool twosComplement);
-  static std::string WordBytes(std::uint16_t word) { return WordValue(word, true); }
+  // The label that names a key (unread list), and the one a box about an optional key uses.
+  virtual std::string KeyLabel(std::uint16_t code) const;
+  virtual std::string NoticeLabel(std::uint16_t code) const { return KeyLabel(code); }
   // A label text without its trailing colon.
   static std::string Bare(std::string label);
 
-  struct KeyRead {
-    std::optional<std::string> stored;
-    std::string label;
-    std::optional<std::string> shown;  // EncodedKey right after reading
-    bool writesBack = false;
-  };
-  std::map<std::uint16_t, KeyRead> keysRead_;
-  std::vector<std::uint16_t> readOrder_;
-  std::vector<std::uint16_t> unreadCodes_;
   QLabel* lblUnread_ = nullptr;
-
+  NumberedForm kind_;
   ModelContext context_;
   NumberedKeyExchange x_;
-  std::uint8_t group_ = 1;  // SetkeyGroupByte
+  NumberedLayout layout_;
+  NumberedReadResult read_;
+  std::map<std::uint16_t, KeyBaseline> baseline_;
+  std::vector<std::uint16_t> unreadCodes_;
   bool releaseCapable_ = false;
-  std::vector<std::string> releaseList_;
   int releaseReadIndex_ = 0;
   QComboBox* cmbReleasePaper_ = nullptr;
   QLineEdit* txtSupportRelease_ = nullptr;
@@ -154,6 +115,7 @@ class TNumberedKeyForm : public TParaFormDialog {
   QPushButton* btnClose_ = nullptr;
 
  private:
+  void ShowRead();
 };
 
 class T_frmParaSet_M14 : public TNumberedKeyForm {
@@ -166,25 +128,20 @@ class T_frmParaSet_M14 : public TNumberedKeyForm {
   bool CodePageSettable() const { return codePageSettable_; }
   const TObj_Ult_PrtParaManage& Rows() const { return rows_; }
   // The key code page list (number=shown value).
-  const std::vector<std::string>& CodePages() const { return codePages_; }
+  const std::vector<std::string>& CodePages() const { return layout_.codePages; }
 
  protected:
   void FormShow() override;
   void WriteSettings() override;
-  std::optional<std::string> EncodedKey(std::uint16_t code) const override;
 
  private:
   void FormCreate();
   void InitLanguage();
   void PlaceRows();
   void AddRow(const char* name, bool visible, std::initializer_list<QWidget*> widgets);
-  void ApplySpeedRange();
-  void ReadParam();
-  bool ReadBluetooth();
 
   bool bluetooth_ = false;
   bool codePageSettable_ = false;
-  std::vector<std::string> codePages_;
   TObj_Ult_PrtParaManage rows_;
   std::vector<std::unique_ptr<WidgetRowControl>> rowControls_;
   std::vector<QWidget*> rowLabels_;

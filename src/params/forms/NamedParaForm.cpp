@@ -19,6 +19,7 @@
 #include "params/BlockField.h"
 #include "params/BlockFormRules.h"
 #include "params/FieldRules.h"
+#include "params/NamedFields.h"
 #include "params/forms/ParaFormTexts.h"
 #include "ui/EditRules.h"
 #include "ui/LanguageFont.h"
@@ -111,23 +112,6 @@ std::vector<std::string> Range(int from, int to, int step = 1) {
 }
 
 }  // namespace
-
-NamedExchange DeviceNamedExchange() {
-  NamedExchange exchange;
-  exchange.Open = [] { return OpenCurrent(); };
-  // Closing keeps the library printer: the do command after a Set opens the port again.
-  exchange.Close = [] { CloseForFamily(); };
-  exchange.Get = [](std::string_view name) { return GetValue(QuoteKey(name)); };
-  exchange.Set = [](std::string_view name, std::string_view value, bool lower) {
-    if (lower) {
-      SetValueLower(QuoteKey(name), value);
-    } else {
-      SetValue(QuoteKey(name), value);
-    }
-  };
-  exchange.Do = [](std::string_view name) { DoCommand(QuoteKey(name)); };
-  return exchange;
-}
 
 TNamedParaForm::TNamedParaForm(NamedForm form, ModelContext context, NamedExchange exchange,
                                QWidget* parent)
@@ -413,26 +397,35 @@ void TNamedParaForm::ShowCodePages(CodePageListKind kind) {
 }
 
 bool TNamedParaForm::Takes(std::string_view name) const {
-  if (name == "bt_name" || name == "bt_pwd") return BluetoothValuesRead();
-  if (name == "stickers_times") return releaseSettable_;
-  return true;
+  return NamedParamTaken(form_, context_, releaseSettable_, BluetoothValuesRead(), name);
 }
 
 bool TNamedParaForm::ReadParameters() {
-  if (!exchange_.Open || !exchange_.Open()) return false;
-  pplReads_ = 0;
+  const NamedReadResult read = ReadNamedValues(exchange_, form_, context_, releaseSettable_,
+                                               [this](std::string_view entry) { BeforeReading(entry); });
+  if (!read.opened) return false;
   replies_.clear();
-  bool anyAnswer = false;
-  for (std::string_view entry : NamedReadOrder(form_)) {
-    if (!Takes(entry)) continue;
-    const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
-    BeforeReading(entry);
-    const std::string reply = exchange_.Get ? exchange_.Get(name) : std::string();
-    anyAnswer |= !reply.empty();
-    replies_[std::string(entry)] = reply;  // the second "ppl" read is the protocol's
-    ApplyReply(entry, reply);
+  const bool anyAnswer = read.anyAnswer;
+  NamedControls controls = CollectControls();
+  NamedReadNotes notes;
+  notes.coverName = coverName_;
+  for (const NamedReading& reading : read.replies) {
+    replies_[reading.entry] = reading.reply;  // the second "ppl" read is the protocol's
+    ApplyNamedReply(form_, context_, releaseList_, reading.entry, reading.reply, notes, controls);
   }
-  if (exchange_.Close) exchange_.Close();
+  ShowControls(controls);
+  pplReads_ = notes.pplReads;
+  protocolReply_ = notes.protocolReply;
+  readCodePage_ = notes.readCodePage;
+  btMac_ = notes.btMac;
+  coverName_ = read.coverName;
+  if (read.Reply("stickers_times").size() > 0 && notes.releaseReadIndex != -1) {
+    releaseReadIndex_ = notes.releaseReadIndex;
+    cmbReleasePaperChange();
+  }
+  if (notes.releaseEmpty) {
+    InformationBox(NamedStatusText(ParaText("Lang_All_00010011_11"), S(lblReleasePaper_->text())));
+  }
   // Without a Bluetooth address nothing of the Bluetooth group is read or written.
   gpbBTSet_->setEnabled(BluetoothValuesRead());
   NoteWhatWasRead();
@@ -447,34 +440,59 @@ bool TNamedParaForm::ReadParameters() {
 }
 
 std::optional<std::string> TNamedParaForm::WireValue(std::string_view entry) const {
-  std::string value;
-  if (!ValueOf(entry, &value)) return std::nullopt;
-  return entry == "bt_name" ? value : AsciiLower(value);
+  return NamedWireValue(CollectControls(), releaseList_, entry);
+}
+
+NamedControls TNamedParaForm::CollectControls() const {
+  NamedControls controls;
+  for (const NamedField& field : NamedFieldTable()) {
+    const QString name = Q(field.control);
+    switch (field.kind) {
+      case NamedControlKind::Combo:
+        if (const auto* combo = findChild<QComboBox*>(name)) controls.combos[std::string(field.control)] = ItemsOf(combo);
+        break;
+      case NamedControlKind::Edit:
+        if (const auto* edit = findChild<QLineEdit*>(name)) controls.edits[std::string(field.control)] = S(edit->text());
+        break;
+      case NamedControlKind::Radio:
+        if (const auto* group = findChild<RadioGroup*>(name)) controls.radios[std::string(field.control)] = group->ItemIndex();
+        break;
+      case NamedControlKind::Address:
+        for (int i = 1; i <= 4; ++i) {
+          const std::string octet = std::string(field.control) + std::to_string(i);
+          if (const auto* edit = findChild<QLineEdit*>(Q(octet))) controls.edits[octet] = S(edit->text());
+        }
+        break;
+      case NamedControlKind::None:
+        break;
+    }
+  }
+  return controls;
+}
+
+// The controls as given; a control already showing its value is left alone.
+void TNamedParaForm::ShowControls(const NamedControls& controls) {
+  for (const auto& [name, items] : controls.combos) {
+    auto* combo = findChild<QComboBox*>(Q(name));
+    if (combo == nullptr) continue;
+    const ComboItems now = ItemsOf(combo);
+    if (now.items != items.items || now.selected != items.selected) Show(combo, items);
+  }
+  for (const auto& [name, text] : controls.edits) {
+    auto* edit = findChild<QLineEdit*>(Q(name));
+    if (edit != nullptr && S(edit->text()) != text) edit->setText(Q(text));
+  }
+  for (const auto& [name, index] : controls.radios) {
+    auto* group = findChild<RadioGroup*>(Q(name));
+    if (group != nullptr && group->ItemIndex() != index) group->SetItemIndex(index);
+  }
 }
 
 void TNamedParaForm::NoteWhatWasRead() {
-  readValues_.clear();
-  writesBack_.clear();
-  unread_.clear();
-  for (std::string_view entry : NamedWriteOrder(form_)) {
-    const auto read = replies_.find(entry);
-    if (read == replies_.end()) continue;  // not read for this model
-    const std::string& reply = read->second;
-    const std::optional<std::string> value = WireValue(entry);
-    // What writing the shown value gives back: the name the printer announces with its
-    // address' end is shown and written without it.
-    const std::string expected = entry == "bt_name" ? ShownBluetoothName(reply) : reply;
-    const bool back = !reply.empty() && value && *value == expected;
-    readValues_[std::string(entry)] = value;
-    writesBack_[std::string(entry)] = back;
-    bool shown = back;
-    if (AddressEdits(entry) != nullptr) {
-      // An address is shown when the reply filled the edits; it is written with a dot after
-      // each octet, so one the printer holds without that form is shown but not written back.
-      shown = SplitAddressReply(reply).has_value();
-    }
-    if (!shown) unread_.push_back(entry == kCoverVariable ? coverName_ : std::string(entry));
-  }
+  const NamedBaseline baseline = NamedBaselineOf(form_, replies_, CollectControls(), releaseList_, coverName_);
+  readValues_ = baseline.readValues;
+  writesBack_ = baseline.writesBack;
+  unread_ = baseline.unread;
 }
 
 void TNamedParaForm::ShowUnread() {
@@ -488,137 +506,6 @@ void TNamedParaForm::ShowUnread() {
   }
   lblUnread_->setText(Q(NamedStatusText(ParaText("FormParaSet_lblUnread"), names)));
   lblUnread_->setVisible(!unread_.empty());
-}
-
-RadioGroup* TNamedParaForm::RadioFor(std::string_view name) const {
-  if (name == "media_power_up") return gpbAutoPosition_;
-  if (name == "sw_ribbon") return gpbPrintType_;
-  if (name == "reprint_after_error") return gpbReprintWhenError_;
-  if (name == "sensor_select") return RadioGroup1_;
-  if (name == kCoverVariable) return g5_;
-  return nullptr;
-}
-
-QComboBox* TNamedParaForm::TextComboFor(std::string_view name) const {
-  if (name == "density") return cmbDensity_;
-  if (name == "heat_adj") return cmbHeatAdj_;
-  if (name == "speed") return cmbPrintSpeed_;
-  if (name == "com_baud") return cmbBaudrate_;
-  if (name == "com_wordlength") return cmbDataBits_;
-  if (name == "com_stopbits") return cmbStopBits_;
-  if (name == "com_parity") return cmbParity_;
-  return nullptr;
-}
-
-const std::array<QLineEdit*, 4>* TNamedParaForm::AddressEdits(std::string_view name) const {
-  if (name == "eth_ip") return &txtIP_;
-  if (name == "eth_mask") return &txtSubnet_;
-  if (name == "eth_gateway") return &txtGateway_;
-  return nullptr;
-}
-
-void TNamedParaForm::ApplyReply(std::string_view name, const std::string& reply) {
-  auto select = [](QComboBox* combo, auto&& rule) {
-    ComboItems items = ItemsOf(combo);
-    rule(items);
-    Show(combo, items);
-  };
-  if (name == "ppl") {
-    if (++pplReads_ == 1) {
-      // The first protocol read chooses the density range.
-      SetDensityRange(DensityMaximumForReply(form_, reply), 0);
-      return;
-    }
-    protocolReply_ = NormalisedProtocolReply(form_, reply, context_);
-    select(cmbProtocol_, [&](ComboItems& items) { SelectItemByText(items, protocolReply_); });
-    ShowCodePages(CodePageListForProtocolText(form_, S(cmbProtocol_->currentText())));
-  } else if (name == "version") {
-    coverName_ = CoverPositionName(reply);
-  } else if (name == "bt_mac") {
-    btMac_ = reply;
-  } else if (name == "bt_name") {
-    txtBTName_->setText(Q(ShownBluetoothName(reply)));
-  } else if (name == "bt_pwd") {
-    txtBTPWD_->setText(Q(reply));
-  } else if (const TwoChoiceParam* choice = FindTwoChoice(name)) {
-    if (RadioGroup* group = RadioFor(name)) group->SetItemIndex(TwoChoiceIndex(*choice, reply));
-  } else if (name == "media_sensor") {
-    select(cmbJudgePaperMode_, [&](ComboItems& items) { SelectByWord(items, MediaWords(), reply); });
-  } else if (name == "print_mode") {
-    select(cmbPrintMode_, [&](ComboItems& items) { SelectByWord(items, FinishingWords(), reply); });
-  } else if (name == "eth_dhcp") {
-    select(cmbDHCP_, [&](ComboItems& items) { SelectByWord(items, SwitchWords(), reply); });
-  } else if (auto* edits = AddressEdits(name)) {
-    if (const auto octets = SplitAddressReply(reply)) {
-      for (int i = 0; i < 4; ++i) (*edits)[i]->setText(Q((*octets)[i]));
-    }
-  } else if (name == "code_page") {
-    readCodePage_ = reply;
-    select(cmbCodepage_, [&](ComboItems& items) { SelectCodePageByCode(items, reply); });
-  } else if (name == "tear_off") {
-    txtTearOff_->setText(Q(reply));
-  } else if (name == "stickers_times") {
-    if (reply.empty()) {
-      InformationBox(NamedStatusText(ParaText("Lang_All_00010011_11"), S(lblReleasePaper_->text())));
-      return;
-    }
-    const std::string_view trimmed = TrimBlanks(reply);
-    int number = -1;
-    for (char c : trimmed) {
-      if (c < '0' || c > '9' || number > 100000) {
-        number = -1;
-        break;
-      }
-      number = (number < 0 ? 0 : number * 10) + (c - '0');
-    }
-    if (number < 0) return;  // not a number: the combo stays as it is
-    select(cmbReleasePaper_, [&](ComboItems& items) { SelectReleasePaper(items, releaseList_, number); });
-    releaseReadIndex_ = cmbReleasePaper_->currentIndex();
-    cmbReleasePaperChange();
-  } else {
-    if (QComboBox* combo = TextComboFor(name)) select(combo, [&](ComboItems& items) { SelectItemByText(items, reply); });
-  }
-}
-
-bool TNamedParaForm::ValueOf(std::string_view name, std::string* value) const {
-  auto text = [](const QComboBox* combo) { return S(combo->currentText()); };
-  if (name == "ppl") {
-    *value = ProtocolValue(text(cmbProtocol_));
-  } else if (name == "bt_name") {
-    *value = S(txtBTName_->text());
-  } else if (name == "bt_pwd") {
-    *value = S(txtBTPWD_->text());
-  } else if (const TwoChoiceParam* choice = FindTwoChoice(name)) {
-    const RadioGroup* group = RadioFor(name);
-    if (group == nullptr) return false;
-    *value = TwoChoiceValue(*choice, group->ItemIndex());
-  } else if (name == "media_sensor") {
-    *value = WordAt(MediaWords(), cmbJudgePaperMode_->currentIndex());
-  } else if (name == "print_mode") {
-    *value = WordAt(FinishingWords(), cmbPrintMode_->currentIndex());
-  } else if (name == "eth_dhcp") {
-    *value = text(cmbDHCP_);
-  } else if (const auto* edits = AddressEdits(name)) {
-    if (!NamedAddressEditsEnabled(cmbDHCP_->currentIndex())) return false;
-    std::array<std::string, 4> octets;
-    for (int i = 0; i < 4; ++i) octets[i] = S((*edits)[i]->text());
-    const auto address = AddressValue(octets);
-    if (!address) return false;
-    *value = *address;
-  } else if (name == "code_page") {
-    *value = AsciiLower(CodePageCode(text(cmbCodepage_)));
-  } else if (name == "tear_off") {
-    *value = S(txtTearOff_->text());
-  } else if (name == "stickers_times") {
-    const auto number = ReleasePaperNumber(releaseList_, text(cmbReleasePaper_));
-    if (!number) return false;
-    *value = std::to_string(*number);
-  } else {
-    const QComboBox* combo = TextComboFor(name);
-    if (combo == nullptr || combo->currentIndex() < 0) return false;
-    *value = text(combo);
-  }
-  return true;
 }
 
 void TNamedParaForm::CorrectEdits() {
@@ -636,36 +523,30 @@ void TNamedParaForm::CorrectEdits() {
   if (corrected != tear) txtTearOff_->setText(Q(corrected));
 }
 
-bool TNamedParaForm::ChangedSinceReading(std::string_view entry) const {
-  const auto read = readValues_.find(entry);
-  const std::optional<std::string> before =
-      read == readValues_.end() ? std::nullopt : read->second;
-  return WireValue(entry) != before;
+NamedBaseline TNamedParaForm::Baseline() const {
+  NamedBaseline baseline;
+  baseline.replies = replies_;
+  baseline.readValues = readValues_;
+  baseline.writesBack = writesBack_;
+  baseline.unread = unread_;
+  return baseline;
 }
 
-std::vector<TNamedParaForm::PlannedWrite> TNamedParaForm::PlanWrites() const {
-  std::vector<PlannedWrite> writes;
-  for (std::string_view entry : NamedWriteOrder(form_)) {
-    if (!Takes(entry)) continue;
-    std::string value;
-    if (!ValueOf(entry, &value)) continue;
-    if (!ChangedSinceReading(entry)) {
-      // Untouched: written only when that gives the printer back exactly what it reported.
-      const auto back = writesBack_.find(entry);
-      if (back == writesBack_.end() || !back->second) continue;
-    }
-    const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
-    writes.push_back({name, value, entry != "bt_name"});
-  }
-  return writes;
+bool TNamedParaForm::ChangedSinceReading(std::string_view entry) const {
+  return NamedChangedSinceReading(Baseline(), CollectControls(), releaseList_, entry);
+}
+
+std::vector<NamedPlannedWrite> TNamedParaForm::PlanWrites() const {
+  return PlanNamedWrites(form_, Baseline(), CollectControls(), releaseList_, coverName_,
+                         [this](std::string_view entry) { return Takes(entry); });
 }
 
 void TNamedParaForm::btnSetClick() {
   if (!readOk_) return;  // nothing was read: unread values are never written
   CorrectEdits();
-  const std::vector<PlannedWrite> writes = PlanWrites();
+  const std::vector<NamedPlannedWrite> writes = PlanWrites();
   const bool pinWritten = std::any_of(writes.begin(), writes.end(),
-                                      [](const PlannedWrite& w) { return w.name == "bt_pwd"; });
+                                      [](const NamedPlannedWrite& w) { return w.name == "bt_pwd"; });
   // The PIN rule is for a PIN the user typed; one the printer reported goes back as it was.
   if (pinWritten && ChangedSinceReading("bt_pwd") &&
       !BluetoothPinLengthValid(S(txtBTPWD_->text()))) {
@@ -673,32 +554,27 @@ void TNamedParaForm::btnSetClick() {
     return;
   }
   // Nothing to write: no restart either.
-  if (!writes.empty() && exchange_.Open && exchange_.Open()) {
-    if (exchange_.Set) {
-      for (const PlannedWrite& write : writes) exchange_.Set(write.name, write.value, write.lower);
-    }
-    if (exchange_.Close) exchange_.Close();
-    if (exchange_.Do) exchange_.Do("reset_printer");
-  }
+  std::vector<NamedWrite> values;
+  for (const NamedPlannedWrite& write : writes) values.push_back({write.name, write.value, write.lower});
+  WriteNamedValues(exchange_, values);
   accept();
 }
 
 void TNamedParaForm::btnCloseClick() { reject(); }
 
 void TNamedParaForm::cmbProtocolChange(int index) {
-  const ProtocolChange change = ProtocolChangeFor(form_, index);
-  SetDensityRange(change.densityMaximum, change.densitySelected);
-  ShowCodePages(change.codePages);
-  if (ProtocolReplyNamesList(protocolReply_, change.codePages)) {
-    // The printer's own protocol again: its code page as read.
-    ComboItems pages = ItemsOf(cmbCodepage_);
-    SelectCodePageByCode(pages, readCodePage_);
-    Show(cmbCodepage_, pages);
-  }
+  NamedControls controls = CollectControls();
+  NamedReadNotes notes;
+  notes.protocolReply = protocolReply_;
+  notes.readCodePage = readCodePage_;
+  ApplyNamedProtocolChoice(form_, index, notes, controls);
+  ShowControls(controls);
 }
 
 void TNamedParaForm::cmbJudgePaperModeChange(int index) {
-  RadioGroup1_->SetItemIndex(SensorItemForPaperType(index));
+  NamedControls controls = CollectControls();
+  ApplyNamedPaperTypeChoice(index, controls);
+  ShowControls(controls);
 }
 
 void TNamedParaForm::cmbDHCPChange() {

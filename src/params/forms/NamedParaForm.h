@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "params/FieldRules.h"
+#include "params/NamedExchange.h"
+#include "params/NamedFields.h"
 #include "params/NamedParams.h"
 #include "params/ParamVocabulary.h"
 
@@ -35,17 +37,6 @@ class QWidget;
 namespace tarq {
 
 class RadioGroup;
-
-// How the forms talk to the printer: the port layer's OpenCurrent and CloseForFamily, getval, setval
-// (lower: the value is lowercased before sending) and do; names are bare variable names.
-struct NamedExchange {
-  std::function<bool()> Open;
-  std::function<void()> Close;
-  std::function<std::string(std::string_view name)> Get;
-  std::function<void(std::string_view name, std::string_view value, bool lower)> Set;
-  std::function<void(std::string_view name)> Do;
-};
-NamedExchange DeviceNamedExchange();
 
 class TNamedParaForm : public TParaFormDialog {
   Q_OBJECT
@@ -80,7 +71,7 @@ class TNamedParaForm : public TParaFormDialog {
   // Called before each parameter is read (the M08 status bar).
   virtual void BeforeReading(std::string_view name) { (void)name; }
   // Whether the parameter takes part (reading or writing) for this model.
-  virtual bool Takes(std::string_view name) const;
+  bool Takes(std::string_view name) const;
 
   // Texts of every control; the key of the release-paper label.
   void InitLanguage();
@@ -163,9 +154,9 @@ class TNamedParaForm : public TParaFormDialog {
   QWidget* BuildSerialGroup(QWidget* parent);
   QWidget* BuildBluetoothGroup(QWidget* parent);
   QWidget* BuildReleasePaperRow(QWidget* parent);
-  void ApplyReply(std::string_view name, const std::string& reply);
-  // The value written for the parameter; false when it is not written.
-  bool ValueOf(std::string_view name, std::string* value) const;
+  // The controls of the parameter table as they are now, and shown as given.
+  NamedControls CollectControls() const;
+  void ShowControls(const NamedControls& controls);
   // The value as it goes on the wire (lowercased except "bt_name"); nullopt when not written.
   std::optional<std::string> WireValue(std::string_view entry) const;
   // After reading: what each parameter would write, which of them give back what was read, and
@@ -173,22 +164,11 @@ class TNamedParaForm : public TParaFormDialog {
   void NoteWhatWasRead();
   void ShowUnread();
   void CorrectEdits();
-  struct PlannedWrite {
-    std::string name;
-    std::string value;
-    bool lower;
-  };
-  // The setval commands of a Set, in order: every parameter the user changed, and every other
-  // one that gives the printer back exactly what it reported.
-  std::vector<PlannedWrite> PlanWrites() const;
+  NamedBaseline Baseline() const;
+  std::vector<NamedPlannedWrite> PlanWrites() const;
   bool ChangedSinceReading(std::string_view entry) const;
   void SetDensityRange(int maximum, int selected);
   void ShowCodePages(CodePageListKind kind);
-  // The radio group of a two-choice parameter; the combo of a parameter shown and written by its
-  // item text; the octet edits of an address (null for other names).
-  RadioGroup* RadioFor(std::string_view name) const;
-  QComboBox* TextComboFor(std::string_view name) const;
-  const std::array<QLineEdit*, 4>* AddressEdits(std::string_view name) const;
 };
 
 }  // namespace tarq
