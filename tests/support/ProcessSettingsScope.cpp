@@ -41,6 +41,7 @@ ProcessSettingsScope::ProcessSettingsScope() {
   deviceRoot_ = DeviceRoot();
   sysParamPath_ = SysParamPath();
   hooks_ = StartUpHooks();
+  ResetStartUpHooks();
   identityCode_ = CurrentIdentityCode();
   module_ = std::move(Module());
   ResetModuleState();

@@ -2,12 +2,14 @@
 // them back when it ends, so no test leaves a recording prompt, a fast wait, short read bounds, a
 // fake library or a held port behind for the next one.
 //
-// Make it first (a fixture's first member, or the first line of a test) so it ends last.
+// Make it before a test changes anything (a fixture member, or the first line of a test), and let
+// it end while whatever the installed settings point at still lives (a fake library, a counter
+// the wait function fills): a fixture declares it after such members.
 //
 // Restored to what they were: the installed prompt, the wait function and the clock, the read
 // bounds, the device root, the USB enumerator, the system settings path, the start-up hooks and
-// the identity code of the current printer. Module() starts from its start values inside the
-// scope and gets its earlier state back at the end. Reset to the program's own at the end (the
+// the identity code of the current printer. Module() and the start-up hooks start from their
+// start values inside the scope and get their earlier state back at the end. Reset to the program's own at the end (the
 // program has no way to ask for the installed one): the printer libraries of the three families,
 // the file-descriptor calls and host resolver of the transports, the tty class folder, the
 // built-in group source, the catalog and language file rewrites. The port layer is reset at both

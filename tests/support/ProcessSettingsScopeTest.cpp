@@ -67,9 +67,10 @@ TEST(ProcessSettingsScope, PutsBackWhatWasInstalledBeforeIt) {
 
   {
     ProcessSettingsScope inner;
-    // Inside, the module state starts from its start values.
+    // Inside, the module state and the start-up hooks start from their start values.
     EXPECT_EQ(Module().PrinterDefName, "");
     EXPECT_EQ(Module().ModelNameList, nullptr);
+    EXPECT_FALSE(StartUpHooks().ApplyLanguageFont);
 
     SetPrompt(std::make_shared<RecordingPrompt>());
     SetWaitFunction([](int) {});
@@ -78,7 +79,7 @@ TEST(ProcessSettingsScope, PutsBackWhatWasInstalledBeforeIt) {
     SetDeviceRoot("/dev/");
     SetUsbEnumerator(nullptr);
     SetSysParamPath("");
-    ResetStartUpHooks();
+    StartUpHooks().ApplyLanguageFont = [] {};
     SetCurrentIdentityCode("inner-code");
     Module().PrinterDefName = "M13";
     Module().ModelNameList = nullptr;
