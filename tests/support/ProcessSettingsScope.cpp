@@ -24,6 +24,14 @@ void UseRealLibraries() {
   for (SdkFamily family : {SdkFamily::Tspl, SdkFamily::Esc, SdkFamily::Cpcl}) SetSdk(family, nullptr);
 }
 
+// ResetPortLayer keeps the mark of a getval / getkey answer still outstanding, so the next test's
+// first request would read and drop whatever its printer sends first. A close clears the mark
+// (with every library printer already destroyed it touches no library).
+void CleanPortLayer() {
+  ResetPortLayer();
+  CloseTspl();
+}
+
 }  // namespace
 
 ProcessSettingsScope::ProcessSettingsScope() {
@@ -47,14 +55,14 @@ ProcessSettingsScope::ProcessSettingsScope() {
   ResetModuleState();
   hadSettingsObjects_ = ConstVar() != nullptr || GlobalVar() != nullptr ||
                         ConstLangV() != nullptr || TarqVar() != nullptr;
-  ResetPortLayer();
+  CleanPortLayer();
 }
 
 ProcessSettingsScope::~ProcessSettingsScope() {
   // The library printers go first, through the libraries that created them.
   ResetPortLayer();
   UseRealLibraries();
-  ResetPortLayer();
+  CleanPortLayer();
   if (!hadSettingsObjects_) FreeGlobalObjects();
 
   SetFdCalls({});

@@ -14,7 +14,8 @@
 // the file-descriptor calls and host resolver of the transports, the tty class folder, the
 // built-in group source, the catalog and language file rewrites. The port layer is reset at both
 // ends (every library printer closed and destroyed while the libraries that made it are still
-// installed), and the settings objects a test created inside the scope are freed.
+// installed, no reply marked outstanding), and the settings objects a test created inside the
+// scope are freed.
 #pragma once
 
 #include <memory>

@@ -153,6 +153,7 @@ TEST(ProcessSettingsScope, PutsTheProgramsOwnBackForWhatCannotBeAskedFor) {
     ASSERT_EQ(CreateTspl("M30"), 0);
     ASSERT_EQ(OpenTspl("USB"), 0);
     ASSERT_EQ(fake.live, 1);
+    MarkReplyOutstanding();  // a getval whose answer did not come
     CreateGlobalObjects({"tarq-utility"});
     ASSERT_NE(TarqVar(), nullptr);
   }
@@ -162,6 +163,15 @@ TEST(ProcessSettingsScope, PutsTheProgramsOwnBackForWhatCannotBeAskedFor) {
   EXPECT_EQ(fake.calls.back(), "PrinterDestroy");
   EXPECT_EQ(TsplHandle(), nullptr);
   EXPECT_NE(&TsplSdk(), static_cast<IPrinterSdk*>(&fake));
+  // No answer counts as outstanding any more: the next test's first request reads nothing first.
+  FakeSdk next;
+  next.reads = {"late"};
+  SetSdk(SdkFamily::Tspl, &next);
+  ASSERT_EQ(CreateTspl("M30"), 0);
+  EXPECT_EQ(DropLateReply(), 0);
+  EXPECT_EQ(next.CountOf("ReadData"), 0);
+  ResetPortLayer();
+  SetSdk(SdkFamily::Tspl, nullptr);
   EXPECT_EQ(TarqVar(), nullptr);
   EXPECT_EQ(BuiltInGroupText("ModelsWithRfid"), "");
   EXPECT_EQ(ReadCatalog("PrinterTypeList_Label.ini", "ParameterSet", "K"), ",A,");
