@@ -71,7 +71,7 @@ TEST_F(BlockParaFormRegistry, EveryBlockFormOfTheFieldTablesIsRegisteredAndMakes
     std::unique_ptr<TBlockParaForm> form =
         entry.create(CurrentModelContext(), DeviceBlockExchange(), window_.get());
     ASSERT_NE(form, nullptr) << entry.name;
-    EXPECT_EQ(form->metaObject()->className(), entry.name);
+    EXPECT_EQ(std::string(form->metaObject()->className()), "tarq::" + std::string(entry.name));
     EXPECT_EQ(form->objectName().toStdString(), entry.name);
   }
 }
