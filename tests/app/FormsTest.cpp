@@ -20,6 +20,7 @@
 #include "core/Settings.h"
 #include "core/StartUp.h"
 #include "language/TextTable.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 #include "ui/FormMsgBox.h"
 #include "ui/LanguageFont.h"
@@ -27,6 +28,7 @@
 namespace tarq {
 namespace {
 
+using test::ProcessSettingsScope;
 using test::TempProgramFolder;
 
 class FormsTest : public ::testing::Test {
@@ -34,7 +36,6 @@ class FormsTest : public ::testing::Test {
   void SetUp() override {
     prompt_ = std::make_shared<RecordingPrompt>();
     SetPrompt(prompt_);
-    ResetStartUpHooks();
     TempProgramFolder::Write(folder_.Files() + "Option.ini", "[Option]\r\nToolType=Label\r\n");
     TempProgramFolder::Write(folder_.Files() + "UtilityForLabelLanguage.ini",
                              "[LanguageCollect]\r\nList=1033\r\nDefaultLanguageID=1033\r\n"
@@ -46,12 +47,11 @@ class FormsTest : public ::testing::Test {
                              "_MSG_Title_Message=Message\r\n_OK=OK\r\n_Cancel=Cancel\r\n");
   }
   void TearDown() override {
-    SetPrompt(nullptr);
-    ResetStartUpHooks();
     CommandLibrary::Instance().Release();
     ::unsetenv("TARQ_FAKE_CMDS_LOG");
   }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
   std::shared_ptr<RecordingPrompt> prompt_;
 };

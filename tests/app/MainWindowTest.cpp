@@ -18,11 +18,13 @@
 #include "core/Prompt.h"
 #include "core/StartUp.h"
 #include "language/TextTable.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq {
 namespace {
 
+using test::ProcessSettingsScope;
 using test::TempProgramFolder;
 
 class MainWindowTest : public ::testing::Test {
@@ -30,7 +32,6 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override {
     prompt_ = std::make_shared<RecordingPrompt>();
     SetPrompt(prompt_);
-    ResetStartUpHooks();
     TempProgramFolder::Write(folder_.Files() + "UtilityForLabelLanguage.ini",
                              "[LanguageCollect]\r\nList=1033\r\nDefaultLanguageID=1033\r\n"
                              "[1033]\r\n_MSG_Title_Error=Error\r\n_MSG_Title_Message=Message\r\n"
@@ -48,9 +49,6 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     window_.reset();
     RunAfterMessageLoop();
-    SetPrompt(nullptr);
-    ResetStartUpHooks();
-    SetBuiltInGroupSource(nullptr);
     CommandLibrary::Instance().Release();
     ::unsetenv("TARQ_FAKE_CMDS_LOG");
   }
@@ -105,6 +103,7 @@ class MainWindowTest : public ::testing::Test {
     window_->lvPrinterListClick();
   }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
   std::shared_ptr<RecordingPrompt> prompt_;
   std::unique_ptr<T_frmMain_Label> window_;

@@ -16,12 +16,14 @@
 #include "core/mdlGlobalVar.h"
 #include "core/Prompt.h"
 #include "language/TextTable.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 #include "ui/LanguageFont.h"
 
 namespace tarq {
 namespace {
 
+using test::ProcessSettingsScope;
 using test::TempProgramFolder;
 
 class PrinterDialogTest : public ::testing::Test {
@@ -49,7 +51,6 @@ class PrinterDialogTest : public ::testing::Test {
                              "_Err_SavePrinterList=Not saved\r\n");
     LoadTextTable();
   }
-  void TearDown() override { SetPrompt(nullptr); }
 
   PrinterDialogServices Services() {
     PrinterDialogServices s;
@@ -94,6 +95,7 @@ class PrinterDialogTest : public ::testing::Test {
   }
   std::string ListFile() const { return TempProgramFolder::Read(folder_.Files() + "PrinterList.txt"); }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
   std::shared_ptr<RecordingPrompt> prompt_;
   std::vector<std::string> ports_ = {"COM1:", "COM3:", "LPT1:"};

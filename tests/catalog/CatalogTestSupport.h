@@ -1,5 +1,6 @@
 // A program folder with the catalog wired in: module state pointing at it, the catalog hooks
-// installed, and helpers to write catalog files or copy the shipped ones.
+// installed, and helpers to write catalog files or copy the shipped ones. The process-wide
+// settings a test changes are put back when it ends.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "core/StartUp.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq::test {
@@ -51,11 +53,7 @@ class CatalogFolder {
   ~CatalogFolder() {
     FreeFeatureObjects();
     CommandLibrary::Instance().Release();
-    SetCatalogFileRewrite(nullptr);
-    SetBuiltInGroupSource(nullptr);
     TTarqVar::SetEditionFactory(nullptr);
-    ResetStartUpHooks();
-    SetPrompt(nullptr);
   }
 
   const TempProgramFolder& Folder() const { return folder_; }
@@ -81,6 +79,7 @@ class CatalogFolder {
   }
 
  private:
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
 };
 

@@ -508,13 +508,9 @@ TEST_F(CliTest, PortsListsDeviceNamesAndUsbIdentities) {
   TempProgramFolder::Write(ttyClass + "ttyS1/type", "0\n");  // no UART: not listed
   SetDeviceRoot(root);
   SetTtyClassFolder(ttyClass);
-  auto previousUsb = SetUsbEnumerator(std::make_shared<FixedUsb>());
+  SetUsbEnumerator(std::make_shared<FixedUsb>());
 
   const CliRun run = Run({"ports"});
-
-  SetUsbEnumerator(previousUsb);
-  SetTtyClassFolder("/sys/class/tty/");
-  SetDeviceRoot("/dev/");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out,
             "serial\tCOM1:\n"

@@ -17,6 +17,7 @@
 #include "device/mdlDevBasePrt.h"
 #include "device/Transport.h"
 #include "emulator/Emulator.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq::test {
@@ -34,8 +35,7 @@ class CliFixture : public ::testing::Test {
     std::filesystem::copy(std::string(TARQ_SOURCE_DIR) + "/files", folder_->Files(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
-    previousWait_ = SetWaitFunction([](int) {});
-    savedTimeouts_ = CurrentReadTimeouts();
+    SetWaitFunction([](int) {});
     ReadTimeouts fast;
     fast.firstByteMs = 300;
     fast.interByteMs = 20;
@@ -46,9 +46,6 @@ class CliFixture : public ::testing::Test {
   }
   void TearDown() override {
     if (emulator_) emulator_->Stop();
-    ResetPortLayer();
-    SetReadTimeouts(savedTimeouts_);
-    SetWaitFunction(previousWait_);
     folder_.reset();
   }
 
@@ -74,10 +71,9 @@ class CliFixture : public ::testing::Test {
     return run;
   }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   std::unique_ptr<TempProgramFolder> folder_;
   std::unique_ptr<emu::Emulator> emulator_;
-  WaitFunction previousWait_;
-  ReadTimeouts savedTimeouts_;
 };
 
 }  // namespace tarq::test

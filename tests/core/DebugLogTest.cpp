@@ -8,11 +8,13 @@
 #include "core/mdlGlobalVar.h"
 #include "core/Settings.h"
 #include "core/WaitClock.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq {
 namespace {
 
+using test::ProcessSettingsScope;
 using test::TempProgramFolder;
 
 // A local time as a time point.
@@ -30,7 +32,7 @@ TimePoint LocalTime(int year, int month, int day, int hour, int minute, int seco
 
 class DebugLogTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetClockFunction(nullptr); }
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
 };
 

@@ -14,11 +14,13 @@
 #include "core/mdlGlobalVar.h"
 #include "core/Prompt.h"
 #include "core/TextFile.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq {
 namespace {
 
+using test::ProcessSettingsScope;
 using test::TempProgramFolder;
 
 namespace fs = std::filesystem;
@@ -30,16 +32,15 @@ class PrinterListTest : public ::testing::Test {
     Module().ModelNameList = std::make_unique<std::vector<std::string>>(
         std::vector<std::string>{"M14 BT", "M01"});
     prompt_ = std::make_shared<RecordingPrompt>();
-    previousPrompt_ = SetPrompt(prompt_);
+    SetPrompt(prompt_);
   }
-  void TearDown() override { SetPrompt(previousPrompt_); }
   std::string Path() const { return folder_.Files() + "PrinterList.txt"; }
   std::string File() const { return TempProgramFolder::Read(Path()); }
   void WriteFile(const std::string& text) const { TempProgramFolder::Write(Path(), text); }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
   std::shared_ptr<RecordingPrompt> prompt_;
-  std::shared_ptr<IPrompt> previousPrompt_;
 };
 
 TEST_F(PrinterListTest, MissingOrEmptyFileBecomesTheDefaultRecord) {

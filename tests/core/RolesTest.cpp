@@ -6,11 +6,13 @@
 #include "core/CommandLibrary.h"
 #include "core/mdlGlobalVar.h"
 #include "core/Prompt.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq {
 namespace {
 
+using test::ProcessSettingsScope;
 using test::TempProgramFolder;
 
 class RolesTest : public ::testing::Test {
@@ -19,7 +21,6 @@ class RolesTest : public ::testing::Test {
     prompt_ = std::make_shared<RecordingPrompt>();
     SetPrompt(prompt_);
   }
-  void TearDown() override { SetPrompt(nullptr); }
 
   std::vector<std::string> Questions() const {
     std::vector<std::string> texts;
@@ -29,6 +30,7 @@ class RolesTest : public ::testing::Test {
     return texts;
   }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
   std::shared_ptr<RecordingPrompt> prompt_;
 };
@@ -140,7 +142,6 @@ TEST_F(RolesTest, BuiltInGroupsForceTwoPermissions) {
   RefreshPermissions();
   EXPECT_EQ(Permission("0302000001"), 0);
   EXPECT_EQ(Permission("0142020002"), 0);
-  SetBuiltInGroupSource(nullptr);
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include "core/mdlTarqVar.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq {
 namespace {
 
+using test::ProcessSettingsScope;
 using test::TempProgramFolder;
 
 // Runs the whole program with a window system that only records, every hook recording its name.
@@ -27,12 +29,8 @@ class StartUpTest : public ::testing::Test {
   void SetUp() override {
     prompt_ = std::make_shared<RecordingPrompt>();
     SetPrompt(prompt_);
-    ResetStartUpHooks();
   }
   void TearDown() override {
-    ResetStartUpHooks();
-    SetPrompt(nullptr);
-    SetBuiltInGroupSource(nullptr);
     CommandLibrary::Instance().Release();
     ::unsetenv("TARQ_FAKE_CMDS_LOG");
   }
@@ -115,6 +113,7 @@ class StartUpTest : public ::testing::Test {
     return calls;
   }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
   std::shared_ptr<RecordingPrompt> prompt_;
   std::vector<std::string> steps_;

@@ -1,5 +1,6 @@
 // Shared fixture of the device tests: a throw-away program folder with an English language
-// section, the recording prompt, fast waits, and a clean port layer.
+// section, the recording prompt, fast waits, and a clean port layer; every process-wide setting a
+// test changes is put back when it ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "device/mdlDevBasePrt.h"
 #include "device/Transport.h"
 #include "FakeSdk.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq::test {
@@ -36,9 +38,8 @@ class DeviceFixture : public ::testing::Test {
     Module().LanguageFileName = "UtilityForLabelLanguage.ini";
     Module().LanguageId = "1033";
     prompt_ = std::make_shared<RecordingPrompt>();
-    previousPrompt_ = SetPrompt(prompt_);
-    previousWait_ = SetWaitFunction([this](int ms) { waited_.push_back(ms); });
-    savedTimeouts_ = CurrentReadTimeouts();
+    SetPrompt(prompt_);
+    SetWaitFunction([this](int ms) { waited_.push_back(ms); });
     ReadTimeouts fast;
     fast.firstByteMs = 150;
     fast.interByteMs = 20;
@@ -47,15 +48,7 @@ class DeviceFixture : public ::testing::Test {
     fast.connectMs = 1000;
     SetReadTimeouts(fast);
   }
-  void TearDown() override {
-    ResetPortLayer();
-    UseRealLibraries();
-    ResetPortLayer();
-    SetReadTimeouts(savedTimeouts_);
-    SetWaitFunction(previousWait_);
-    SetPrompt(previousPrompt_);
-    folder_.reset();
-  }
+  void TearDown() override { folder_.reset(); }
   // Every family's library becomes a recorder.
   void UseFakeLibraries() {
     SetSdk(SdkFamily::Tspl, &tspl_);
@@ -70,11 +63,10 @@ class DeviceFixture : public ::testing::Test {
 
   std::unique_ptr<TempProgramFolder> folder_;
   std::shared_ptr<RecordingPrompt> prompt_;
-  std::shared_ptr<IPrompt> previousPrompt_;
-  WaitFunction previousWait_;
-  ReadTimeouts savedTimeouts_;
   std::vector<int> waited_;
   FakeSdk tspl_, esc_, cpcl_;
+  // Last, so it ends first: the library printers are destroyed through the fakes while they live.
+  ProcessSettingsScope settings_;
 };
 
 }  // namespace tarq::test

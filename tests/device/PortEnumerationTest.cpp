@@ -9,6 +9,7 @@
 
 #include "device/PortEnumeration.h"
 #include "device/Transport.h"
+#include "ProcessSettingsScope.h"
 
 namespace tarq {
 namespace {
@@ -23,13 +24,10 @@ class PortEnumerationTest : public ::testing::Test {
     SetDeviceRoot((root_ / "dev").string() + "/");
     SetTtyClassFolder((root_ / "sys").string());
   }
-  void TearDown() override {
-    SetDeviceRoot("/dev/");
-    SetTtyClassFolder("");
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
   void MakeDevice(const std::string& name) { std::ofstream(root_ / "dev" / name) << ""; }
 
+  test::ProcessSettingsScope settings_;  // puts the device root and tty class folder back
   std::filesystem::path root_;
 };
 

@@ -17,6 +17,7 @@
 #include "device/JournalingTransport.h"
 #include "device/Transport.h"
 #include "LocalPeers.h"
+#include "ProcessSettingsScope.h"
 
 namespace tarq {
 namespace {
@@ -30,7 +31,6 @@ using test::TcpPeer;
 class TransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = CurrentReadTimeouts();
     ReadTimeouts fast;
     fast.firstByteMs = 150;
     fast.interByteMs = 20;
@@ -42,11 +42,7 @@ class TransportTest : public ::testing::Test {
     root_ = ::mkdtemp(pattern);
     SetDeviceRoot(root_.string());
   }
-  void TearDown() override {
-    SetReadTimeouts(saved_);
-    SetDeviceRoot("/dev/");
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
   std::unique_ptr<ITransport> Make(const std::string& port) {
     auto target = ParsePortString(port);
     if (!target) return nullptr;
@@ -68,7 +64,7 @@ class TransportTest : public ::testing::Test {
     std::ofstream(root_ / relative, std::ios::binary) << content;
   }
 
-  ReadTimeouts saved_;
+  test::ProcessSettingsScope settings_;  // puts the bounds, device root and calls back
   std::filesystem::path root_;
 };
 
@@ -389,10 +385,6 @@ namespace {
 // Host names go through a resolver the tests replace: nothing here asks a name server.
 class HostResolverTest : public TransportTest {
  protected:
-  void TearDown() override {
-    SetHostResolver({});
-    TransportTest::TearDown();
-  }
   static ResolvedAddress Loopback(int port) {
     ResolvedAddress address;
     auto* in = reinterpret_cast<sockaddr_in*>(&address.address);
@@ -503,10 +495,6 @@ class DriverWithoutPollTest : public TransportTest {
     };
     SetFdCalls(calls);
     MakeFile("lp0");
-  }
-  void TearDown() override {
-    SetFdCalls({});
-    TransportTest::TearDown();
   }
   std::atomic<long> writes_{0};
   std::atomic<long> reads_{0};

@@ -53,10 +53,6 @@ class UsbIdentity : public test::DeviceFixture {
       return std::nullopt;
     };
   }
-  void TearDown() override {
-    SetUsbEnumerator(nullptr);
-    DeviceFixture::TearDown();
-  }
   std::shared_ptr<CountingEnumerator> Attach(std::vector<UsbDeviceInfo> devices) {
     auto enumerator = std::make_shared<CountingEnumerator>(std::move(devices));
     SetUsbEnumerator(enumerator);

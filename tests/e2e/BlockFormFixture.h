@@ -1,4 +1,4 @@
-// Shared parts of the block parameter form tests: the form classes by name, reading and changing
+// Shared parts of the block parameter form tests: the form classes by name (the registry's), reading and changing
 // controls as a user would, changing the model context, and a fixture that puts a block into the
 // emulator, opens a form on it and reads back what the emulator stored.
 #pragma once
@@ -28,36 +28,20 @@
 #include "params/forms/FormParaSet_M13.h"
 #include "params/forms/FormParaSet_M17_M22.h"
 #include "params/forms/FormParaSet_M50.h"
+#include "params/forms/ParaFormRegistry.h"
 #include "ProgramEmulatorFixture.h"
 #include "ui/RadioGroup.h"
 
 namespace tarq::test {
 
 using Bytes = std::string;
-using FormFactory =
-    std::function<std::unique_ptr<TBlockParaForm>(ModelContext, BlockExchange, QWidget*)>;
-
-template <class Form>
-FormFactory MakeForm() {
-  return [](ModelContext context, BlockExchange exchange, QWidget* parent) {
-    return std::unique_ptr<TBlockParaForm>(new Form(std::move(context), std::move(exchange), parent));
-  };
-}
-
-// Every block form class by its name without "T_frmParaSet_".
-inline const std::map<std::string, FormFactory>& BlockFormFactories() {
-  static const std::map<std::string, FormFactory> factories = {
-      {"M01", MakeForm<T_frmParaSet_M01>()},     {"M01_Deruvuz", MakeForm<T_frmParaSet_M01_Deruvuz>()},
-      {"M13", MakeForm<T_frmParaSet_M13>()},     {"M02", MakeForm<T_frmParaSet_M02>()},
-      {"M02_Deruvuz", MakeForm<T_frmParaSet_M02_Deruvuz>()},
-      {"M02_M03", MakeForm<T_frmParaSet_M02_M03>()},
-      {"M05", MakeForm<T_frmParaSet_M05>()},     {"M05_Deruvuz", MakeForm<T_frmParaSet_M05_Deruvuz>()},
-      {"M06", MakeForm<T_frmParaSet_M06>()},     {"M15", MakeForm<T_frmParaSet_M15>()},
-      {"M16", MakeForm<T_frmParaSet_M16>()},     {"M17", MakeForm<T_frmParaSet_M17>()},
-      {"M18", MakeForm<T_frmParaSet_M18>()},     {"M20", MakeForm<T_frmParaSet_M20>()},
-      {"M21", MakeForm<T_frmParaSet_M21>()},     {"M22", MakeForm<T_frmParaSet_M22>()},
-      {"M07", MakeForm<T_frmParaSet_M07>()},     {"M19", MakeForm<T_frmParaSet_M19>()},
-  };
+// Every block form class by its name without "T_frmParaSet_", from the program's own registry
+// (a form the program offers is covered without a change here).
+inline std::map<std::string, const BlockParaFormEntry*> BlockFormFactories() {
+  std::map<std::string, const BlockParaFormEntry*> factories;
+  for (const BlockParaFormEntry& entry : BlockParaForms()) {
+    factories[std::string(entry.name.substr(std::string_view("T_frmParaSet_").size()))] = &entry;
+  }
   return factories;
 }
 
@@ -158,7 +142,7 @@ class BlockFormFixture : public ProgramEmulatorFixture {
   }
 
   TBlockParaForm* Open(const std::string& form, ModelContext context) {
-    form_ = BlockFormFactories().at(form)(std::move(context), DeviceBlockExchange(), window_.get());
+    form_ = BlockFormFactories().at(form)->create(std::move(context), DeviceBlockExchange(), window_.get());
     form_->show();
     QApplication::processEvents();
     return form_.get();

@@ -45,3 +45,36 @@ TEST_P(BlockFormRoundTrip, WritesTheChangedFieldsAndKeepsEveryOtherByte) {
 }
 
 }  // namespace tarq::test
+
+namespace tarq::test {
+namespace {
+
+// The registry the program opens its forms from is the one the tests walk: every block form the
+// field tables describe is registered, and each entry makes the class it names.
+using BlockParaFormRegistry = BlockFormFixture;
+
+TEST_F(BlockParaFormRegistry, EveryBlockFormOfTheFieldTablesIsRegisteredAndMakesItsClass) {
+  for (const BlockFormSpec& spec : BlockFormSpecs()) {
+    const BlockParaFormEntry* entry = FindBlockParaForm(spec.name);
+    ASSERT_NE(entry, nullptr) << spec.name;
+    EXPECT_EQ(entry, FindBlockParaForm("T_frmParaSet_" + std::string(spec.name)));
+  }
+  EXPECT_EQ(BlockParaForms().size(), BlockFormSpecs().size());
+  EXPECT_EQ(FindBlockParaForm("M08"), nullptr);  // a named-parameter form, no block
+  EXPECT_EQ(FindBlockParaForm("T_frmParaSet_"), nullptr);
+
+  StartOn("M02", "M04");
+  FormOpeners openers;
+  RegisterBlockParaForms(openers);
+  for (const BlockParaFormEntry& entry : BlockParaForms()) {
+    EXPECT_EQ(openers.count(std::string(entry.name)), 1u) << entry.name;
+    std::unique_ptr<TBlockParaForm> form =
+        entry.create(CurrentModelContext(), DeviceBlockExchange(), window_.get());
+    ASSERT_NE(form, nullptr) << entry.name;
+    EXPECT_EQ(std::string(form->metaObject()->className()), "tarq::" + std::string(entry.name));
+    EXPECT_EQ(form->objectName().toStdString(), entry.name);
+  }
+}
+
+}  // namespace
+}  // namespace tarq::test

@@ -46,7 +46,6 @@ class NamedFormsTest : public test::ProgramEmulatorFixture {
   }
   void TearDown() override {
     form_.reset();
-    SetWaitFunction(previousWait_);
     ProgramEmulatorFixture::TearDown();
   }
 
@@ -153,7 +152,7 @@ class NamedFormsTest : public test::ProgramEmulatorFixture {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
   }
 
-  WaitFunction previousWait_;
+  WaitFunction previousWait_;  // the real waits (the fixture's scope puts them back at the end)
   std::unique_ptr<TNamedParaForm> form_;
   std::size_t readsBefore_ = 0;
 };

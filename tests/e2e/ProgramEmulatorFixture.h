@@ -1,7 +1,7 @@
 // A fixture for whole-program tests: the shipped configuration files in a throw-away program
 // folder, the real modules (catalog, language, device) started as the program starts them, the
 // main window on a printer list, and the printer emulator on 127.0.0.1. Message boxes are
-// recorded, not shown.
+// recorded, not shown; every process-wide setting a test changes is put back when it ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "core/StartUp.h"
 #include "device/mdlDevBasePrt.h"
 #include "emulator/Emulator.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq::test {
@@ -32,16 +33,11 @@ class ProgramEmulatorFixture : public ::testing::Test {
                               std::filesystem::copy_options::overwrite_existing);
     prompt_ = std::make_shared<RecordingPrompt>();
     SetPrompt(prompt_);
-    ResetStartUpHooks();
-    ResetPortLayer();
   }
 
   void TearDown() override {
     window_.reset();
     RunAfterMessageLoop();
-    ResetPortLayer();
-    ResetStartUpHooks();
-    SetPrompt(nullptr);
     if (emulator_) emulator_->Stop();
   }
 
@@ -91,6 +87,7 @@ class ProgramEmulatorFixture : public ::testing::Test {
     return n;
   }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
   std::shared_ptr<RecordingPrompt> prompt_;
   std::unique_ptr<emu::Emulator> emulator_;

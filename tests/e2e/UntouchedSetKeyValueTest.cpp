@@ -115,11 +115,6 @@ const NumberedStress kM01PStress{
 
 class UntouchedSetTest : public test::ProgramEmulatorFixture {
  protected:
-  void TearDown() override {
-    SetReadTimeouts(savedTimeouts_);
-    ProgramEmulatorFixture::TearDown();
-  }
-
   void StartOn(const std::string& profile) {
     StartEmulator(profile);
     StartProgram(profile + "|NET|" + Address() + "||0\r\n");
@@ -260,6 +255,7 @@ class UntouchedSetTest : public test::ProgramEmulatorFixture {
     emulator_->WaitForCommand("do", "reset_printer", 2000);
   }
 
+  // The bounds before a test shortens them (the fixture's scope puts them back at the end).
   ReadTimeouts savedTimeouts_ = CurrentReadTimeouts();
 };
 

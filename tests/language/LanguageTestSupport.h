@@ -17,6 +17,7 @@
 #include "language/LanguageLibrary.h"
 #include "language/LanguageRules.h"
 #include "language/TextTable.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq::test {
@@ -54,7 +55,6 @@ inline void CreateGlobalsOffering(std::vector<std::string> ids,
 class LanguageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetStartUpHooks();
     LanguageLibrary::Instance().Release();
     ClearTextTable();
     InstallLanguageFileRules();
@@ -67,8 +67,6 @@ class LanguageFixture : public ::testing::Test {
   void TearDown() override {
     FreeGlobalObjects();
     LanguageLibrary::Instance().Release();
-    SetLanguageFileRewrite(nullptr);
-    ResetStartUpHooks();
     ClearTextTable();
     TTarqVar::SetEditionFactory(nullptr);
     for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "TARQ_FAKE_LANG_LOG",
@@ -105,6 +103,7 @@ class LanguageFixture : public ::testing::Test {
     ::setenv("TARQ_FAKE_LANG_LOG", LogPath().c_str(), 1);
   }
 
+  ProcessSettingsScope settings_;  // first: it ends after everything else
   TempProgramFolder folder_;
 };
 

@@ -8,6 +8,7 @@
 #include "core/mdlGlobalVar.h"
 #include "params/BlockForms.h"
 #include "params/FieldRules.h"
+#include "ProcessSettingsScope.h"
 
 namespace tarq {
 namespace {
@@ -108,7 +109,7 @@ TEST(ReleasePaperTest, RangeDependsOnGroupOrFeature) {
 }
 
 TEST(ReleasePaperTest, ProgramStateUsesTheListedName) {
-  ResetModuleState();
+  test::ProcessSettingsScope settings;
   Module().PrinterDefName = "Listed R9";
   Module().PrinterBasName = "R9";
   SetBuiltInGroupSource([](std::string_view group) {
@@ -117,8 +118,6 @@ TEST(ReleasePaperTest, ProgramStateUsesTheListedName) {
   EXPECT_EQ(ReleasePaperMaximum(), 255);
   Module().PrinterDefName = "R9";
   EXPECT_EQ(ReleasePaperMaximum(), 127);
-  SetBuiltInGroupSource({});
-  ResetModuleState();
 }
 
 TEST(ReleasePaperTest, ListIsOffThenNumbers) {

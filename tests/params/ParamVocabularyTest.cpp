@@ -12,6 +12,7 @@
 #include "core/mdlGlobalVar.h"
 #include "params/BlockField.h"
 #include "params/ParamVocabulary.h"
+#include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
 namespace tarq {
@@ -296,6 +297,7 @@ TEST(NumberListTest, ZeroToN) {
 // The program's own context reads the catalog file named in the module state and the built-in
 // groups.
 TEST(CurrentContextTest, ReadsTheCatalogAndGroupsOfTheSelectedPrinter) {
+  test::ProcessSettingsScope settings;
   test::TempProgramFolder folder;
   folder.Write(folder.Files() + "Catalog_Test.ini",
                "[ParameterSet]\r\nIPS6=,Z50,\r\nPaperWidth80=,Z50,\r\n");
@@ -313,7 +315,6 @@ TEST(CurrentContextTest, ReadsTheCatalogAndGroupsOfTheSelectedPrinter) {
   std::vector<std::string> list;
   FillKeyCodePages(&list);
   EXPECT_EQ(list.size(), 27u);
-  SetBuiltInGroupSource({});
 }
 
 }  // namespace

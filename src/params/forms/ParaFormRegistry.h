@@ -1,10 +1,16 @@
-// The parameter forms this program offers, by class name, for the main window's parameter
-// button: each entry opens its form modally for the selected printer and frees it afterwards.
+// The parameter forms this program offers, by class name: the list the main window's parameter
+// button opens from, and the one the tests walk, so a form added here is offered and tested
+// without a second list to keep.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "params/forms/BlockParaForm.h"
 
 class QWidget;
 
@@ -12,7 +18,21 @@ namespace tarq {
 
 using FormOpeners = std::map<std::string, std::function<void(QWidget* parent)>>;
 
-// Adds the block parameter forms (T_frmParaSet_M01, …) to the openers.
+// One block parameter form: its class name ("T_frmParaSet_M02") and how to make it for a model
+// context over a block exchange (not shown, not run).
+struct BlockParaFormEntry {
+  std::string_view name;
+  std::unique_ptr<TBlockParaForm> (*create)(ModelContext context, BlockExchange exchange,
+                                            QWidget* parent);
+};
+
+// Every block parameter form, in the order the program registers them.
+const std::vector<BlockParaFormEntry>& BlockParaForms();
+// By class name with or without the "T_frmParaSet_" prefix; null when no block form has it.
+const BlockParaFormEntry* FindBlockParaForm(std::string_view name);
+
+// Adds every parameter form (block, numbered-key and named forms) to the openers; each opener
+// makes its form modally for the selected printer and frees it afterwards.
 void RegisterBlockParaForms(FormOpeners& forms);
 
 }  // namespace tarq
