@@ -222,6 +222,7 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
     err << "error: " << Text("_Err_ReadData");
     if (read.createError != 0) err << " (" << Text("_Err_CreatePrinter") << ":" << read.createError << ")";
     if (read.openPortError != 0) err << " (" << Text("_Err_OpenPort") << ":" << read.openPortError << ")";
+    if (!read.openFailure.empty()) err << " (" << read.openFailure << ")";
     err << "; nothing was written\n";
     return kFailed;
   }
@@ -271,7 +272,9 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
   const NumberedWriteResult written = WriteNumberedKeys(
       exchange, run.form, writes, "tarq-cli params " + std::string(NumberedFormName(run.form)));
   if (!writes.empty() && !written.opened) {
-    err << "error: the port could not be opened; nothing was written\n";
+    err << "error: the port could not be opened";
+    if (!written.openFailure.empty()) err << " (" << written.openFailure << ")";
+    err << "; nothing was written\n";
     return kFailed;
   }
   for (const KeyNotice& notice : written.notices) {

@@ -210,7 +210,9 @@ class NamedRunner {
     const NamedExchange exchange = DeviceNamedExchange();
     const NamedReadResult read = ReadNamedValues(exchange, run_.form, context_, releaseSettable_, {});
     if (!read.opened || !read.anyAnswer) {
-      err << "error: " << Text("_Err_ReadData") << "; nothing was written\n";
+      err << "error: " << Text("_Err_ReadData");
+      if (!read.openFailure.empty()) err << " (" << read.openFailure << ")";
+      err << "; nothing was written\n";
       return kFailed;
     }
     std::map<std::string, std::string, std::less<>> replies;
@@ -278,8 +280,11 @@ class NamedRunner {
         PlanNamedWrites(run_.form, baseline, controls_, releaseList_, read.coverName, taken);
     std::vector<NamedWrite> writes;
     for (const NamedPlannedWrite& write : planned) writes.push_back({write.name, write.value, write.lower});
-    if (!writes.empty() && !WriteNamedValues(exchange, writes)) {
-      err << "error: the port could not be opened; nothing was written\n";
+    std::string openFailure;
+    if (!writes.empty() && !WriteNamedValues(exchange, writes, &openFailure)) {
+      err << "error: the port could not be opened";
+      if (!openFailure.empty()) err << " (" << openFailure << ")";
+      err << "; nothing was written\n";
       return kFailed;
     }
     bool any = false;

@@ -19,6 +19,7 @@ NamedExchange DeviceNamedExchange() {
     }
   };
   exchange.Do = [](std::string_view name) { DoCommand(QuoteKey(name)); };
+  exchange.Hold = [] { return HoldPrinterSession(); };
   return exchange;
 }
 
@@ -47,6 +48,11 @@ NamedReadResult ReadNamedValues(const NamedExchange& x, NamedForm form, const Mo
                                 bool releaseSettable,
                                 const std::function<void(std::string_view entry)>& beforeReading) {
   NamedReadResult result;
+  const PortHold hold = x.Hold ? x.Hold() : PortHold{};
+  if (!hold.Held()) {
+    result.openFailure = hold.failure;
+    return result;
+  }
   if (!x.Open || !x.Open()) return result;
   result.opened = true;
   for (std::string_view entry : NamedReadOrder(form)) {
@@ -64,8 +70,14 @@ NamedReadResult ReadNamedValues(const NamedExchange& x, NamedForm form, const Mo
   return result;
 }
 
-bool WriteNamedValues(const NamedExchange& x, const std::vector<NamedWrite>& writes) {
+bool WriteNamedValues(const NamedExchange& x, const std::vector<NamedWrite>& writes,
+                      std::string* openFailure) {
   if (writes.empty()) return false;  // nothing to write: no restart either
+  const PortHold hold = x.Hold ? x.Hold() : PortHold{};
+  if (!hold.Held()) {
+    if (openFailure) *openFailure = hold.failure;
+    return false;
+  }
   if (!x.Open || !x.Open()) return false;
   if (x.Set) {
     for (const NamedWrite& write : writes) x.Set(write.name, write.value, write.lower);

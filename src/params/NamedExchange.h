@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "params/NamedParams.h"
+#include "params/PortHold.h"
 #include "params/ParamVocabulary.h"
 
 namespace tarq {
@@ -23,6 +24,8 @@ struct NamedExchange {
   std::function<std::string(std::string_view name)> Get;
   std::function<void(std::string_view name, std::string_view value, bool lower)> Set;
   std::function<void(std::string_view name)> Do;
+  // Holds the port for the whole read or Set (empty: each step opens for itself).
+  PortHolder Hold;
 };
 NamedExchange DeviceNamedExchange();
 
@@ -39,7 +42,8 @@ struct NamedReading {
   std::string reply;
 };
 struct NamedReadResult {
-  bool opened = false;     // false: the port could not be opened (its box was shown)
+  bool opened = false;     // false: the port could not be opened (its box was shown, or …
+  std::string openFailure; // … the hold could not open it: this text is to be shown)
   bool anyAnswer = false;  // the printer answered at least one parameter
   std::string coverName = "platenin_enter_pause";
   std::vector<NamedReading> replies;  // in reading order ("ppl" twice)
@@ -59,7 +63,9 @@ struct NamedWrite {
 };
 // Opens the port, sends setval for each value in order, closes the port and restarts the
 // printer with do "reset_printer". Nothing is sent for an empty list. False when nothing was
-// sent (empty list or the port could not be opened).
-bool WriteNamedValues(const NamedExchange& x, const std::vector<NamedWrite>& writes);
+// sent (empty list or the port could not be opened; openFailure, when given, receives the text
+// to show when the hold could not open it).
+bool WriteNamedValues(const NamedExchange& x, const std::vector<NamedWrite>& writes,
+                      std::string* openFailure = nullptr);
 
 }  // namespace tarq

@@ -140,6 +140,10 @@ NumberedKeyExchange DeviceNumberedKeyExchange() {
     return OpenHeld();
   };
   x.CloseHeld = [] { CloseHeld(); };
+  x.Hold = [] {
+    EnsurePrinter();
+    return HoldPrinterSession();
+  };
   x.GetValue = [](std::string_view name) { return GetValue(Key(name)); };
   x.Drain = [] {
     std::uint8_t buffer[512] = {};
@@ -496,6 +500,11 @@ NumberedReadResult ReadNumberedKeys(const NumberedKeyExchange& x, NumberedLayout
   result.shown = DefaultShownKeys(result.layout);
   const NumberedForm form = result.layout.form;
   if (!CheckPort(x, form, context.debugMode, result)) return result;
+  const PortHold hold = x.Hold ? x.Hold() : PortHold{};
+  if (!hold.Held()) {
+    result.openFailure = hold.failure;
+    return result;
+  }
   if (form == NumberedForm::M14) ReadSpeedRange(x, context, result.layout);
   if (!(x.OpenCurrent && x.OpenCurrent())) return result;
   result.opened = true;
@@ -586,6 +595,11 @@ NumberedWriteResult WriteNumberedKeys(const NumberedKeyExchange& x, NumberedForm
                                       const std::string& logTag) {
   NumberedWriteResult result;
   if (writes.empty()) return result;  // nothing to write: no restart either
+  const PortHold hold = x.Hold ? x.Hold() : PortHold{};
+  if (!hold.Held()) {
+    result.openFailure = hold.failure;
+    return result;
+  }
   if (!(x.OpenCurrent && x.OpenCurrent())) return result;
   result.opened = true;
   if (form == NumberedForm::M14) DrainToLog(x, logTag);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "params/NumberedKeys.h"
+#include "params/PortHold.h"
 #include "params/ParamVocabulary.h"
 
 namespace tarq {
@@ -44,6 +45,9 @@ struct NumberedKeyExchange {
   // twosComplement: SetKeyWordSigned, else SetKeyWord (the plain form).
   std::function<int(std::uint8_t, std::uint16_t, int, bool twosComplement)> SetWord;
   std::function<int(std::string_view key)> Do;  // bare key name; opens and releases itself
+  // Holds the port from the speed limits to the last key read, and for a whole Set (empty: each
+  // step opens for itself). The port check before reading stays a check of its own.
+  PortHolder Hold;
 };
 // The exchange over the device layer's port of the selected printer.
 NumberedKeyExchange DeviceNumberedKeyExchange();
@@ -135,6 +139,7 @@ struct NumberedReadResult {
   int createError = 0;    // CreatePrinter failed with this code ("_Err_CreatePrinter")
   int openPortError = 0;  // OpenPort failed with this code ("_Err_OpenPort")
   bool opened = false;    // OpenCurrent succeeded (it showed its own box when not)
+  std::string openFailure;  // the hold could not open the port: this text is to be shown
   bool complete = false;  // every key read: Set may write
   bool readDataBox = false;  // "_Err_ReadData" is to be shown
   NumberedLayout layout;     // M14: the speed items follow the printer's limits
@@ -181,6 +186,7 @@ std::vector<KeyWrite> PlanKeyWrites(const NumberedLayout& layout,
 
 struct NumberedWriteResult {
   bool opened = false;  // false: OpenCurrent failed (its box was shown), nothing written
+  std::string openFailure;  // the hold could not open the port: this text is to be shown
   std::vector<KeyNotice> notices;
 };
 // Opens the port, sends the writes in order and ends with the form's do commands (M14:

@@ -27,7 +27,7 @@ class WindowStallTest : public BlockFormFixture {
   // Creates the block form (not measured: building widgets is no printer wait), then shows it,
   // which reads the block.
   void ShowForm(const std::string& name, WindowStallMeter& meter) {
-    form_ = BlockFormFactories().at(name)(CurrentModelContext(), DeviceBlockExchange(), window_.get());
+    form_ = BlockFormFactories().at(name)->create(CurrentModelContext(), DeviceBlockExchange(), window_.get());
     meter.Start();
     form_->show();
   }

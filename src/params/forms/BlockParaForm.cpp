@@ -30,7 +30,6 @@ namespace tarq {
 
 namespace {
 
-
 bool IsNumberEdit(const BlockField& field) {
   return field.encoding == FieldEncoding::Number || field.encoding == FieldEncoding::Length;
 }
@@ -134,13 +133,6 @@ FieldValue ValueOf(QWidget* control) {
   return {};
 }
 
-// The busy line's text: the language text with the form's name for "{0}".
-std::string BusyText(std::string_view key, const std::string& name) {
-  std::string text = LookupText(key);
-  const std::size_t at = text.find("{0}");
-  if (at != std::string::npos) text.replace(at, 3, name);
-  return text;
-}
 
 }  // namespace
 
@@ -312,7 +304,7 @@ void TBlockParaForm::FormShow() {
   buffer_.fill(0);
   ParamBlock read{};
   std::string result;
-  const bool finished = RunExchange(this, BusyText("_Busy_ReadSettings", name_), [&] {
+  const bool finished = RunExchange(this, ParaBusyText("_Busy_ReadSettings", name_), [&] {
     PrinterSession session(SessionLibrary::Tspl);
     if (!session.IsOpen()) {
       result = LookupText("_Err_OpenPort");  // what the block read itself reports
@@ -421,7 +413,7 @@ void TBlockParaForm::btnSetClick() {
   ParamBlock block = buffer_;
   bool written = false;
   int openFailure = kResultOk;
-  RunExchange(this, BusyText("_Busy_WriteSettings", name_), [&] {
+  RunExchange(this, ParaBusyText("_Busy_WriteSettings", name_), [&] {
     PrinterSession session(SessionLibrary::Tspl);
     if (!session.IsOpen()) {
       openFailure = session.Failure().code;

@@ -26,6 +26,7 @@
 #include "params/forms/ParaFormTexts.h"
 #include "params/NumberedKeys.h"
 #include "ui/EditRules.h"
+#include "ui/ExchangeRunner.h"
 #include "ui/LanguageFont.h"
 #include "ui/QtText.h"
 #include "ui/WidgetRowControl.h"
@@ -170,7 +171,11 @@ std::string TNumberedKeyForm::KeyLabel(std::uint16_t code) const {
 }
 
 void TNumberedKeyForm::ReadKeys() {
-  read_ = ReadNumberedKeys(x_, layout_, context_, S(objectName()));
+  const std::string tag = S(objectName());
+  const bool finished = RunExchange(this, ParaBusyText("_Busy_ReadSettings", tag),
+                                    [&] { read_ = ReadNumberedKeys(x_, layout_, context_, tag); });
+  if (!finished) read_.complete = false;  // cancelled: nothing of it is written back
+  if (!read_.openFailure.empty()) ErrorBox(read_.openFailure);
   if (read_.createError != 0) ErrorBoxWithCode("_Err_CreatePrinter", read_.createError);
   if (read_.openPortError != 0) ErrorBoxWithCode("_Err_OpenPort", read_.openPortError);
   if (!read_.opened) {
@@ -232,7 +237,11 @@ void TNumberedKeyForm::WriteKeys(const char* successKey) {
     accept();  // nothing to write: no restart either
     return;
   }
-  const NumberedWriteResult result = WriteNumberedKeys(x_, kind_, writes, S(objectName()));
+  const std::string tag = S(objectName());
+  NumberedWriteResult result;
+  RunExchange(this, ParaBusyText("_Busy_WriteSettings", tag),
+              [&] { result = WriteNumberedKeys(x_, kind_, writes, tag); });
+  if (!result.openFailure.empty()) ErrorBox(result.openFailure);
   if (!result.opened) {
     reject();
     return;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "params/NamedFields.h"
 #include "params/forms/ParaFormTexts.h"
 #include "ui/EditRules.h"
+#include "ui/ExchangeRunner.h"
 #include "ui/LanguageFont.h"
 #include "ui/QtText.h"
 #include "ui/RadioGroup.h"
@@ -401,8 +403,17 @@ bool TNamedParaForm::Takes(std::string_view name) const {
 }
 
 bool TNamedParaForm::ReadParameters() {
-  const NamedReadResult read = ReadNamedValues(exchange_, form_, context_, releaseSettable_,
-                                               [this](std::string_view entry) { BeforeReading(entry); });
+  // The exchange runs away from the window thread; the reading status follows it there.
+  NamedReadResult read;
+  QPointer<TNamedParaForm> self(this);
+  const bool finished = RunExchange(this, ParaBusyText("_Busy_ReadSettings", S(objectName())), [&] {
+    read = ReadNamedValues(exchange_, form_, context_, releaseSettable_, [self](std::string_view entry) {
+      QMetaObject::invokeMethod(
+          self, [self, name = std::string(entry)] { if (self) self->BeforeReading(name); },
+          Qt::QueuedConnection);
+    });
+  });
+  if (!read.openFailure.empty()) ErrorBox(read.openFailure);
   if (!read.opened) return false;
   replies_.clear();
   const bool anyAnswer = read.anyAnswer;
@@ -430,6 +441,7 @@ bool TNamedParaForm::ReadParameters() {
   gpbBTSet_->setEnabled(BluetoothValuesRead());
   NoteWhatWasRead();
   ShowUnread();
+  if (!finished) return false;  // cancelled: what came is not the whole reading
   if (!anyAnswer) {
     // A printer that accepts the connection but answers nothing: there is nothing to write back.
     ErrorBox(ParaText("_Err_ReadData"));
@@ -556,7 +568,10 @@ void TNamedParaForm::btnSetClick() {
   // Nothing to write: no restart either.
   std::vector<NamedWrite> values;
   for (const NamedPlannedWrite& write : writes) values.push_back({write.name, write.value, write.lower});
-  WriteNamedValues(exchange_, values);
+  std::string openFailure;
+  RunExchange(this, ParaBusyText("_Busy_WriteSettings", S(objectName())),
+              [&] { WriteNamedValues(exchange_, values, &openFailure); });
+  if (!openFailure.empty()) ErrorBox(openFailure);
   accept();
 }
 

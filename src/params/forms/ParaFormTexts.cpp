@@ -178,4 +178,13 @@ std::string CaptionWithoutColon(std::string_view caption) {
   return begin == std::string::npos ? std::string() : text.substr(begin);
 }
 
+std::string ParaBusyText(std::string_view key, std::string_view formName) {
+  constexpr std::string_view kPrefix = "T_frmParaSet_";
+  if (formName.substr(0, kPrefix.size()) == kPrefix) formName.remove_prefix(kPrefix.size());
+  std::string text = LookupText(key);
+  const std::size_t at = text.find("{0}");
+  if (at != std::string::npos) text.replace(at, 3, formName);
+  return text;
+}
+
 }  // namespace tarq

@@ -17,5 +17,8 @@ std::string ParaText(std::string_view key, std::string_view fallback);
 // A control's caption as it is named in a sentence: blanks and trailing colons (":" and the
 // full-width "：") removed.
 std::string CaptionWithoutColon(std::string_view caption);
+// The busy line of a form's read or Set ("_Busy_ReadSettings", "_Busy_WriteSettings"): the
+// language text with the form's name (its object name without "T_frmParaSet_") for "{0}".
+std::string ParaBusyText(std::string_view key, std::string_view formName);
 
 }  // namespace tarq
