@@ -440,6 +440,7 @@ void ResetPortLayer() {
   state.serialOpen = false;
   state.serialOpenPort.clear();
   state.held = false;
+  state.replyOutstanding = false;  // a fresh start owes no answer
   state.heldLibrary = -1;
   state.heldPort.clear();
 }

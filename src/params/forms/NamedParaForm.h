@@ -1,7 +1,8 @@
 // The shared part of the named-parameter forms (T_frmParaSet_M08, T_frmParaSet_M09): their
-// controls, reading every parameter with getval and showing the replies, the user's choices
-// (command language, paper type, address mode, release paper) and the Set that writes each
-// parameter with setval and restarts the printer with do "reset_printer".
+// controls, the user's choices (command language, paper type, address mode, release paper), and
+// the read and Set, each one call of the Qt-free exchanges (params/NamedExchange.h: getval of
+// every parameter; setval of each written one and do "reset_printer") run away from the window
+// thread with a busy line and Cancel; the replies and values go through params/NamedFields.h.
 //
 // Values the printer did not report are never written: a form whose port could not be opened,
 // or whose printer answered nothing, has Set disabled, and a Set without a read does nothing. A
