@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <memory>
 
 #include "device/PrinterSession.h"
@@ -115,6 +116,10 @@ TEST_P(KeyValueSilentPrinter, ReadingNeverStallsTheWindowAndCancelEndsIt) {
   // Cancel ended the reading: at most the request that was waiting when it came went out after.
   EXPECT_LE(Requests(), c.cancelAt + 1);
   EXPECT_FALSE(SetEnabled());
+  // No reading goes on, so no status says one does (the M08 form names each value it reads).
+  if (auto* status = form_->findChild<QStatusBar*>("StatusBar1")) {
+    EXPECT_EQ(status->currentMessage().toStdString(), "");
+  }
   form_->findChild<QPushButton*>("btnSet")->click();
   QApplication::processEvents();
   EXPECT_EQ(CountOf("setval") + CountOf("setkey"), 0u);

@@ -192,7 +192,10 @@ void T_frmParaSet_M08::BeforeReading(std::string_view name) {
 void T_frmParaSet_M08::tmReadTimer() {
   tmRead_->stop();
   btnSet_->setEnabled(false);
-  if (!ReadParameters()) return;  // the open error box was shown; Set stays disabled
+  if (!ReadParameters()) {
+    StatusBar1_->clearMessage();  // no reading goes on; the form names what was not read
+    return;  // Set stays disabled
+  }
   btnSet_->setEnabled(true);
   StatusBar1_->showMessage(QT("Lang_All_00210099_53"));
   tmStatusClear_->start();

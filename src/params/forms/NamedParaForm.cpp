@@ -406,13 +406,17 @@ bool TNamedParaForm::ReadParameters() {
   // The exchange runs away from the window thread; the reading status follows it there.
   NamedReadResult read;
   QPointer<TNamedParaForm> self(this);
+  reading_ = true;
   const bool finished = RunExchange(this, ParaBusyText("_Busy_ReadSettings", S(objectName())), [&] {
     read = ReadNamedValues(exchange_, form_, context_, releaseSettable_, [self](std::string_view entry) {
       QMetaObject::invokeMethod(
-          self, [self, name = std::string(entry)] { if (self) self->BeforeReading(name); },
+          self, [self, name = std::string(entry)] {
+            if (self && self->reading_) self->BeforeReading(name);
+          },
           Qt::QueuedConnection);
     });
   });
+  reading_ = false;  // a status posted by the exchange but not yet shown stays unshown
   if (!read.openFailure.empty()) ErrorBox(read.openFailure);
   if (!read.opened) return false;
   replies_.clear();

@@ -93,6 +93,7 @@ class TNamedParaForm : public TParaFormDialog {
   ModelContext context_;
   NamedExchange exchange_;
   bool readOk_ = false;
+  bool reading_ = false;  // the reading status follows the exchange only while it runs
   bool releaseSettable_ = false;
   std::string coverName_ = "platenin_enter_pause";
   std::string btMac_;
