@@ -20,15 +20,15 @@ constexpr int kUsage = 2;
 
 std::string Text(std::string_view k) { return LookupText(k); }
 
-const NumberedKeySpec* SpecNamed(NumberedForm form, std::string_view field) {
-  for (const NumberedKeySpec& spec : NumberedKeyTable(form)) {
-    if (spec.field == field) return &spec;
+const NumberedKeyRow* SpecNamed(NumberedForm form, std::string_view field) {
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(form)) {
+    if (keyRow.field == field) return &keyRow;
   }
   return nullptr;
 }
 
-bool IsCombo(const NumberedKeySpec& spec) { return spec.control.substr(0, 3) == "cmb"; }
-bool IsCheck(const NumberedKeySpec& spec) { return spec.control.substr(0, 3) == "chk"; }
+bool IsCombo(const NumberedKeyRow& keyRow) { return keyRow.control.substr(0, 3) == "cmb"; }
+bool IsCheck(const NumberedKeyRow& keyRow) { return keyRow.control.substr(0, 3) == "chk"; }
 
 // M14: whether the speed items come from the printer (then they are known only after reading).
 bool SpeedsFromPrinter(const NumberedLayout& layout, const ModelContext& context) {
@@ -49,22 +49,22 @@ int StopChars(const NumberedLayout& layout, const ModelContext& context) {
   return longEdit ? 3 : 2;
 }
 
-std::string AllowedValues(const NumberedLayout& layout, const NumberedKeySpec& spec,
+std::string AllowedValues(const NumberedLayout& layout, const NumberedKeyRow& keyRow,
                           const ModelContext& context) {
-  if (IsCheck(spec)) return "0 or 1 (check box: 1 ticked)";
-  if (IsCombo(spec)) {
-    const auto items = layout.items.find(spec.code);
+  if (IsCheck(keyRow)) return "0 or 1 (check box: 1 ticked)";
+  if (IsCombo(keyRow)) {
+    const auto items = layout.items.find(keyRow.code);
     if (items == layout.items.end() || items->second.empty()) return "no items for this model";
     std::string text = "one of ";
     for (std::size_t i = 0; i < items->second.size(); ++i) {
       text += (i == 0 ? "\"" : ", \"") + items->second[i] + "\"";
     }
-    if (spec.code == key::kPrintSpeed && SpeedsFromPrinter(layout, context)) {
+    if (keyRow.code == key::kPrintSpeed && SpeedsFromPrinter(layout, context)) {
       text += " (the printer may report its own range)";
     }
     return text;
   }
-  switch (spec.code) {
+  switch (keyRow.code) {
     case key::kBluetoothName: return "text, at most 10 characters (33-127, no blanks)";
     case key::kBluetoothPin: return "4 digits";
     case key::kStopPosition: {
@@ -80,22 +80,22 @@ std::string AllowedValues(const NumberedLayout& layout, const NumberedKeySpec& s
 }
 
 // Why the value is not one the form takes for the key; empty when it is.
-std::string ValueError(const NumberedLayout& layout, const NumberedKeySpec& spec,
+std::string ValueError(const NumberedLayout& layout, const NumberedKeyRow& keyRow,
                        const std::string& value, const ModelContext& context, bool itemsKnown) {
-  const std::string name(spec.field);
-  if (IsCheck(spec)) {
+  const std::string name(keyRow.field);
+  if (IsCheck(keyRow)) {
     return value == "0" || value == "1" ? std::string() : name + ": expected 0 or 1, not \"" + value + "\"";
   }
-  if (IsCombo(spec)) {
+  if (IsCombo(keyRow)) {
     if (!itemsKnown) return {};
-    const auto items = layout.items.find(spec.code);
+    const auto items = layout.items.find(keyRow.code);
     if (items != layout.items.end() &&
         std::find(items->second.begin(), items->second.end(), value) != items->second.end()) {
       return {};
     }
-    return name + ": \"" + value + "\" is not " + AllowedValues(layout, spec, context);
+    return name + ": \"" + value + "\" is not " + AllowedValues(layout, keyRow, context);
   }
-  switch (spec.code) {
+  switch (keyRow.code) {
     case key::kBluetoothName:
       if (value.empty() || value.size() > 10) return name + ": 1 to 10 characters";
       for (unsigned char c : value) {
@@ -113,13 +113,13 @@ std::string ValueError(const NumberedLayout& layout, const NumberedKeySpec& spec
       const std::optional<long long> n = WholeNumber(value);
       if (!n || *n < range.low || *n > range.high ||
           static_cast<int>(value.size()) > StopChars(layout, context)) {
-        return name + ": \"" + value + "\" is not " + AllowedValues(layout, spec, context);
+        return name + ": \"" + value + "\" is not " + AllowedValues(layout, keyRow, context);
       }
       return {};
     }
     case key::kBlackMarkHeight:
       if (!BlackMarkHeight(value)) {
-        return name + ": \"" + value + "\" is not " + AllowedValues(layout, spec, context);
+        return name + ": \"" + value + "\" is not " + AllowedValues(layout, keyRow, context);
       }
       return {};
     default: return {};
@@ -127,7 +127,7 @@ std::string ValueError(const NumberedLayout& layout, const NumberedKeySpec& spec
 }
 
 struct Assignment {
-  const NumberedKeySpec* spec;
+  const NumberedKeyRow* keyRow;
   std::string value;
 };
 
@@ -140,42 +140,42 @@ std::string Parse(const KeyParamsRun& run, const NumberedLayout& layout, const M
     if (eq == std::string::npos || eq == 0) return "expected Name=Value: " + assignment;
     const std::string name = assignment.substr(0, eq);
     const std::string value = assignment.substr(eq + 1);
-    const NumberedKeySpec* spec = SpecNamed(run.form, name);
-    if (spec == nullptr) {
+    const NumberedKeyRow* keyRow = SpecNamed(run.form, name);
+    if (keyRow == nullptr) {
       std::string names;
-      for (const NumberedKeySpec& s : NumberedKeyTable(run.form)) {
+      for (const NumberedKeyRow& s : NumberedKeyTable(run.form)) {
         if (layout.Takes(s.code)) names += (names.empty() ? "" : ", ") + std::string(s.field);
       }
       return "unknown setting " + name + " for the " + std::string(NumberedFormName(run.form)) +
              " form (settings: " + names + ")";
     }
-    if (!layout.Takes(spec->code)) {
+    if (!layout.Takes(keyRow->code)) {
       return name + ": the " + std::string(NumberedFormName(run.form)) +
              " form does not offer this setting for this model";
     }
-    const bool known = !(speedsLater && spec->code == key::kPrintSpeed);
-    const std::string error = ValueError(layout, *spec, value, context, known);
+    const bool known = !(speedsLater && keyRow->code == key::kPrintSpeed);
+    const std::string error = ValueError(layout, *keyRow, value, context, known);
     if (!error.empty()) return error;
-    if (parsed) parsed->push_back({spec, value});
+    if (parsed) parsed->push_back({keyRow, value});
   }
   return {};
 }
 
 // The key's control set as the user would set it to the value.
 void Apply(const NumberedLayout& layout, const Assignment& assignment, ShownKeys& shown) {
-  ShownKey& value = shown[assignment.spec->code];
-  if (IsCheck(*assignment.spec)) {
+  ShownKey& value = shown[assignment.keyRow->code];
+  if (IsCheck(*assignment.keyRow)) {
     value.index = assignment.value == "1" ? 1 : 0;
-  } else if (IsCombo(*assignment.spec)) {
-    const std::vector<std::string>& items = layout.items.at(assignment.spec->code);
+  } else if (IsCombo(*assignment.keyRow)) {
+    const std::vector<std::string>& items = layout.items.at(assignment.keyRow->code);
     value.index = static_cast<int>(std::find(items.begin(), items.end(), assignment.value) - items.begin());
   } else {
     value.text = assignment.value;
   }
 }
 
-std::string Hidden(const NumberedKeySpec& spec, const std::string& value) {
-  return spec.code == key::kBluetoothPin && !value.empty() ? "****" : value;
+std::string Hidden(const NumberedKeyRow& keyRow, const std::string& value) {
+  return keyRow.code == key::kBluetoothPin && !value.empty() ? "****" : value;
 }
 
 }  // namespace
@@ -201,9 +201,9 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
                  std::ostream& err) {
   NumberedLayout layout = NumberedLayoutFor(run.form, context, CurrentSetkeyGroup(), Text);
   if (run.action == "fields") {
-    for (const NumberedKeySpec& spec : NumberedKeyTable(run.form)) {
-      if (!layout.Takes(spec.code)) continue;
-      out << spec.field << "\t" << AllowedValues(layout, spec, context) << "\n";
+    for (const NumberedKeyRow& keyRow : NumberedKeyTable(run.form)) {
+      if (!layout.Takes(keyRow.code)) continue;
+      out << keyRow.field << "\t" << AllowedValues(layout, keyRow, context) << "\n";
     }
     return kOk;
   }
@@ -234,11 +234,11 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
   };
   // A key the form could not show exactly prints no value: the form would not write it back.
   const auto lines = [&](const ShownKeys& shown, const std::map<std::uint16_t, bool>& given) {
-    std::vector<std::pair<const NumberedKeySpec*, std::string>> result;
-    for (const NumberedKeySpec& spec : NumberedKeyTable(run.form)) {
-      if (!layout.Takes(spec.code)) continue;
-      const bool known = !isUnread(spec.code) || given.count(spec.code) != 0;
-      result.emplace_back(&spec, known ? ShownKeyText(layout, spec.code, shown) : std::string());
+    std::vector<std::pair<const NumberedKeyRow*, std::string>> result;
+    for (const NumberedKeyRow& keyRow : NumberedKeyTable(run.form)) {
+      if (!layout.Takes(keyRow.code)) continue;
+      const bool known = !isUnread(keyRow.code) || given.count(keyRow.code) != 0;
+      result.emplace_back(&keyRow, known ? ShownKeyText(layout, keyRow.code, shown) : std::string());
     }
     return result;
   };
@@ -251,7 +251,7 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
   }
 
   if (run.action == "get") {
-    for (const auto& [spec, value] : lines(read.shown, {})) out << spec->field << "=" << value << "\n";
+    for (const auto& [keyRow, value] : lines(read.shown, {})) out << keyRow->field << "=" << value << "\n";
     return kOk;
   }
 
@@ -266,7 +266,7 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
   std::map<std::uint16_t, bool> given;
   for (const Assignment& assignment : assignments) {
     Apply(layout, assignment, shown);
-    given[assignment.spec->code] = true;
+    given[assignment.keyRow->code] = true;
   }
   const std::vector<KeyWrite> writes = PlanKeyWrites(layout, baseline, shown);
   const NumberedWriteResult written = WriteNumberedKeys(

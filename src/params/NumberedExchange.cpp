@@ -108,11 +108,11 @@ std::optional<std::string> EntryByte(const std::vector<std::string>& list, const
 }
 
 // Whether the key's word goes out as SetKeyWordSigned.
-bool SignedWrite(const NumberedLayout& layout, const NumberedKeySpec& spec) {
-  if (layout.form == NumberedForm::M01P && spec.code == key::kStopPosition) {
+bool SignedWrite(const NumberedLayout& layout, const NumberedKeyRow& keyRow) {
+  if (layout.form == NumberedForm::M01P && keyRow.code == key::kStopPosition) {
     return layout.stopRules.raw;
   }
-  return spec.signedWord;
+  return keyRow.signedWord;
 }
 
 }  // namespace
@@ -190,10 +190,10 @@ NumberedKeyExchange DeviceNumberedKeyExchange() {
 
 // --- The key table ---
 
-const std::vector<NumberedKeySpec>& NumberedKeyTable(NumberedForm form) {
+const std::vector<NumberedKeyRow>& NumberedKeyTable(NumberedForm form) {
   using W = KeyWidth;
   // code, width, read, write, signed, read group 1, write group 1, optional, control, field, label
-  static const std::vector<NumberedKeySpec> kM14 = {
+  static const std::vector<NumberedKeyRow> kM14 = {
       {key::kBluetoothName, W::Text, 12, 12, false, false, true, false, "txtBTName", "BTName", "_BTName"},
       {key::kBluetoothPin, W::Text, 6, 4, false, false, true, false, "txtBTPWD", "BTPWD", "_BTPWD"},
       {key::kSimplePairing, W::Byte, 1, 1, false, false, true, false, "chkSimplePairing",
@@ -211,7 +211,7 @@ const std::vector<NumberedKeySpec>& NumberedKeyTable(NumberedForm form) {
       {key::kCodePage, W::Word, 2, 2, false, false, false, false, "cmbCodepage", "Codepage",
        "Lang_All_00210218_11"},
   };
-  static const std::vector<NumberedKeySpec> kM01P = {
+  static const std::vector<NumberedKeyRow> kM01P = {
       {key::kDensity, W::Byte, 1, 1, false, true, true, false, "cmbDensity", "Density",
        "FormParaSet_M01_lblDensity"},
       {key::kPrintSpeed, W::Byte, 1, 1, false, true, true, false, "cmbPrintSpeed", "PrintSpeed",
@@ -236,9 +236,9 @@ const std::vector<NumberedKeySpec>& NumberedKeyTable(NumberedForm form) {
   return form == NumberedForm::M14 ? kM14 : kM01P;
 }
 
-const NumberedKeySpec* FindNumberedKey(NumberedForm form, std::uint16_t code) {
-  for (const NumberedKeySpec& spec : NumberedKeyTable(form)) {
-    if (spec.code == code) return &spec;
+const NumberedKeyRow* FindNumberedKey(NumberedForm form, std::uint16_t code) {
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(form)) {
+    if (keyRow.code == code) return &keyRow;
   }
   return nullptr;
 }
@@ -253,7 +253,7 @@ NumberedLayout NumberedLayoutFor(NumberedForm form, const ModelContext& context,
   NumberedLayout layout;
   layout.form = form;
   layout.group = group;
-  for (const NumberedKeySpec& spec : NumberedKeyTable(form)) layout.takes[spec.code] = true;
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(form)) layout.takes[keyRow.code] = true;
   const bool release = ReleasePaperCapable(context);
   layout.takes[key::kReleasePaper] = release;
   layout.releaseList = ReleasePaperList(ReleasePaperMaximumFor(context), text("Lang_All_00210026_11"));
@@ -298,13 +298,13 @@ NumberedLayout NumberedLayoutFor(NumberedForm form, const ModelContext& context,
 
 ShownKeys DefaultShownKeys(const NumberedLayout& layout) {
   ShownKeys shown;
-  for (const NumberedKeySpec& spec : NumberedKeyTable(layout.form)) {
-    ShownKey& value = shown[spec.code];
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(layout.form)) {
+    ShownKey& value = shown[keyRow.code];
     value.index = 0;
     // A list the model cannot set shows no item.
     if (layout.form == NumberedForm::M01P &&
-        (spec.code == key::kReprintSwitch || spec.code == key::kPaperType) &&
-        !layout.Takes(spec.code)) {
+        (keyRow.code == key::kReprintSwitch || keyRow.code == key::kPaperType) &&
+        !layout.Takes(keyRow.code)) {
       value.index = -1;
     }
   }
@@ -363,10 +363,10 @@ void ShowKeyBytes(const NumberedLayout& layout, std::uint16_t code, const std::s
 std::string ShownKeyText(const NumberedLayout& layout, std::uint16_t code, const ShownKeys& shown) {
   const auto found = shown.find(code);
   const ShownKey value = found == shown.end() ? ShownKey{} : found->second;
-  const NumberedKeySpec* spec = FindNumberedKey(layout.form, code);
-  if (spec == nullptr) return {};
-  if (spec->control.substr(0, 3) == "chk") return value.index == 1 ? "1" : "0";
-  if (spec->control.substr(0, 3) == "cmb") return ItemText(layout, code, value);
+  const NumberedKeyRow* keyRow = FindNumberedKey(layout.form, code);
+  if (keyRow == nullptr) return {};
+  if (keyRow->control.substr(0, 3) == "chk") return value.index == 1 ? "1" : "0";
+  if (keyRow->control.substr(0, 3) == "cmb") return ItemText(layout, code, value);
   return value.text;
 }
 
@@ -445,17 +445,17 @@ namespace {
 // One key read as its stored bytes (a text without its zero padding, a byte, a word low byte
 // first); nullopt when it could not be read.
 std::optional<std::string> ReadKey(const NumberedKeyExchange& x, const NumberedLayout& layout,
-                                   const NumberedKeySpec& spec) {
-  const std::uint8_t group = spec.readsFixedGroup ? kFixedKeyGroup : layout.group;
-  switch (spec.width) {
-    case KeyWidth::Text: return x.GetText(group, spec.code, spec.readLength);
+                                   const NumberedKeyRow& keyRow) {
+  const std::uint8_t group = keyRow.readsFixedGroup ? kFixedKeyGroup : layout.group;
+  switch (keyRow.width) {
+    case KeyWidth::Text: return x.GetText(group, keyRow.code, keyRow.readLength);
     case KeyWidth::Byte: {
-      const std::optional<std::uint8_t> value = x.GetByte(group, spec.code);
+      const std::optional<std::uint8_t> value = x.GetByte(group, keyRow.code);
       if (!value) return std::nullopt;
       return KeyByte(*value);
     }
     case KeyWidth::Word: {
-      const std::optional<std::uint16_t> value = x.GetWord(group, spec.code);
+      const std::optional<std::uint16_t> value = x.GetWord(group, keyRow.code);
       if (!value) return std::nullopt;
       return KeyWordBytes(*value, true);
     }
@@ -511,26 +511,26 @@ NumberedReadResult ReadNumberedKeys(const NumberedKeyExchange& x, NumberedLayout
   if (form == NumberedForm::M14) DrainToLog(x, logTag);
 
   bool optionalRaised = false;  // M01P: an error raised by an optional key skips the rest of them
-  for (const NumberedKeySpec& spec : NumberedKeyTable(form)) {
-    if (!result.layout.Takes(spec.code)) continue;
-    if (spec.optional && optionalRaised) continue;
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(form)) {
+    if (!result.layout.Takes(keyRow.code)) continue;
+    if (keyRow.optional && optionalRaised) continue;
     std::optional<std::string> stored;
     try {
-      stored = ReadKey(x, result.layout, spec);
+      stored = ReadKey(x, result.layout, keyRow);
     } catch (const std::exception& error) {
-      if (!spec.optional) throw;
-      result.keys.push_back({spec.code, std::nullopt});
-      result.notices.push_back({spec.code, error.what()});
+      if (!keyRow.optional) throw;
+      result.keys.push_back({keyRow.code, std::nullopt});
+      result.notices.push_back({keyRow.code, error.what()});
       if (form == NumberedForm::M01P) optionalRaised = true;
       continue;
     }
-    result.keys.push_back({spec.code, stored});
+    result.keys.push_back({keyRow.code, stored});
     if (stored) {
-      ShowKeyBytes(result.layout, spec.code, *stored, result.shown);
+      ShowKeyBytes(result.layout, keyRow.code, *stored, result.shown);
       continue;
     }
-    if (spec.optional) {
-      result.notices.push_back({spec.code, {}});
+    if (keyRow.optional) {
+      result.notices.push_back({keyRow.code, {}});
       continue;
     }
     // A key every model has could not be read: the reading ends, Set stays disabled. The
@@ -578,14 +578,14 @@ std::vector<KeyWrite> PlanKeyWrites(const NumberedLayout& layout,
                                     const std::map<std::uint16_t, KeyBaseline>& baseline,
                                     const ShownKeys& shown) {
   std::vector<KeyWrite> writes;
-  for (const NumberedKeySpec& spec : NumberedKeyTable(layout.form)) {
-    const auto key = baseline.find(spec.code);
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(layout.form)) {
+    const auto key = baseline.find(keyRow.code);
     if (key == baseline.end()) continue;  // never read: never written
-    const std::optional<std::string> now = EncodeShownKey(layout, spec.code, shown);
+    const std::optional<std::string> now = EncodeShownKey(layout, keyRow.code, shown);
     if (!now) continue;
-    if (!KeyChanged(baseline, spec.code, now) && !key->second.writesBack) continue;
-    writes.push_back({spec.code, spec.writesFixedGroup ? kFixedKeyGroup : layout.group, *now,
-                      SignedWrite(layout, spec)});
+    if (!KeyChanged(baseline, keyRow.code, now) && !key->second.writesBack) continue;
+    writes.push_back({keyRow.code, keyRow.writesFixedGroup ? kFixedKeyGroup : layout.group, *now,
+                      SignedWrite(layout, keyRow)});
   }
   return writes;
 }
@@ -605,12 +605,12 @@ NumberedWriteResult WriteNumberedKeys(const NumberedKeyExchange& x, NumberedForm
   if (form == NumberedForm::M14) DrainToLog(x, logTag);
   bool skipOptional = false;
   for (const KeyWrite& write : writes) {
-    const NumberedKeySpec* spec = FindNumberedKey(form, write.code);
-    if (spec == nullptr) continue;
-    if (spec->optional && skipOptional) continue;
+    const NumberedKeyRow* keyRow = FindNumberedKey(form, write.code);
+    if (keyRow == nullptr) continue;
+    if (keyRow->optional && skipOptional) continue;
     const auto send = [&]() -> int {
-      switch (spec->width) {
-        case KeyWidth::Text: return x.SetText(write.group, write.code, write.bytes, spec->writeLength);
+      switch (keyRow->width) {
+        case KeyWidth::Text: return x.SetText(write.group, write.code, write.bytes, keyRow->writeLength);
         case KeyWidth::Byte:
           return x.SetByte(write.group, write.code,
                            static_cast<std::uint8_t>(write.bytes.empty() ? 0 : write.bytes[0]));
@@ -622,7 +622,7 @@ NumberedWriteResult WriteNumberedKeys(const NumberedKeyExchange& x, NumberedForm
       }
       return 0;
     };
-    if (!spec->optional) {
+    if (!keyRow->optional) {
       send();
       continue;
     }

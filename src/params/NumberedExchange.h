@@ -59,7 +59,7 @@ enum class NumberedForm { M14, M01P };
 enum class KeyWidth { Text, Byte, Word };
 enum class KeyControlKind { Edit, Combo, Check };
 
-struct NumberedKeySpec {
+struct NumberedKeyRow {
   std::uint16_t code;
   KeyWidth width;
   int readLength;            // text keys: bytes asked for; others 1 or 2
@@ -75,8 +75,8 @@ struct NumberedKeySpec {
 
 // The keys of a form in writing order (reading order differs only for M14's Bluetooth keys,
 // which are read first and also written first).
-const std::vector<NumberedKeySpec>& NumberedKeyTable(NumberedForm form);
-const NumberedKeySpec* FindNumberedKey(NumberedForm form, std::uint16_t code);
+const std::vector<NumberedKeyRow>& NumberedKeyTable(NumberedForm form);
+const NumberedKeyRow* FindNumberedKey(NumberedForm form, std::uint16_t code);
 
 // --- What the form offers for the model ---
 

@@ -54,10 +54,10 @@ namespace {
 using BlockParaFormRegistry = BlockFormFixture;
 
 TEST_F(BlockParaFormRegistry, EveryBlockFormOfTheFieldTablesIsRegisteredAndMakesItsClass) {
-  for (const BlockFormSpec& spec : BlockFormSpecs()) {
-    const BlockParaFormEntry* entry = FindBlockParaForm(spec.name);
-    ASSERT_NE(entry, nullptr) << spec.name;
-    EXPECT_EQ(entry, FindBlockParaForm("T_frmParaSet_" + std::string(spec.name)));
+  for (const BlockFormSpec& blockForm : BlockFormSpecs()) {
+    const BlockParaFormEntry* entry = FindBlockParaForm(blockForm.name);
+    ASSERT_NE(entry, nullptr) << blockForm.name;
+    EXPECT_EQ(entry, FindBlockParaForm("T_frmParaSet_" + std::string(blockForm.name)));
   }
   EXPECT_EQ(BlockParaForms().size(), BlockFormSpecs().size());
   EXPECT_EQ(FindBlockParaForm("M08"), nullptr);  // a named-parameter form, no block

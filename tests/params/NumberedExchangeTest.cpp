@@ -105,11 +105,11 @@ TEST(NumberedTable, GroupsAndWidthsOfTheWrites) {
   // M14: everything with group 1 except the release paper and the code page, which follow
   // factory mode; M01P: its three optional keys and the black-mark height follow it.
   std::vector<std::uint16_t> factoryM14, factoryM01P;
-  for (const NumberedKeySpec& spec : NumberedKeyTable(M14)) {
-    if (!spec.writesFixedGroup) factoryM14.push_back(spec.code);
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(M14)) {
+    if (!keyRow.writesFixedGroup) factoryM14.push_back(keyRow.code);
   }
-  for (const NumberedKeySpec& spec : NumberedKeyTable(M01P)) {
-    if (!spec.writesFixedGroup) factoryM01P.push_back(spec.code);
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(M01P)) {
+    if (!keyRow.writesFixedGroup) factoryM01P.push_back(keyRow.code);
   }
   EXPECT_EQ(factoryM14, (std::vector<std::uint16_t>{416, 322}));
   EXPECT_EQ(factoryM01P, (std::vector<std::uint16_t>{236, 206, 416, 238}));

@@ -143,9 +143,9 @@ void TNumberedKeyForm::FitNote(QLineEdit* note) {
 
 ShownKeys TNumberedKeyForm::CollectShown() const {
   ShownKeys shown;
-  for (const NumberedKeySpec& spec : NumberedKeyTable(kind_)) {
-    const QString name = Q(spec.control);
-    ShownKey& value = shown[spec.code];
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(kind_)) {
+    const QString name = Q(keyRow.control);
+    ShownKey& value = shown[keyRow.code];
     if (const auto* combo = findChild<QComboBox*>(name)) {
       value.index = combo->currentIndex();
     } else if (const auto* check = findChild<QCheckBox*>(name)) {
@@ -166,8 +166,8 @@ bool TNumberedKeyForm::KeyChanged(std::uint16_t code) const {
 }
 
 std::string TNumberedKeyForm::KeyLabel(std::uint16_t code) const {
-  const NumberedKeySpec* spec = FindNumberedKey(kind_, code);
-  return spec ? ParaText(spec->labelKey) : std::string();
+  const NumberedKeyRow* keyRow = FindNumberedKey(kind_, code);
+  return keyRow ? ParaText(keyRow->labelKey) : std::string();
 }
 
 void TNumberedKeyForm::ReadKeys() {
@@ -194,22 +194,22 @@ void TNumberedKeyForm::ReadKeys() {
 // keys that could not be read or shown exactly named in lblUnread.
 void TNumberedKeyForm::ShowRead() {
   layout_ = read_.layout;
-  for (const NumberedKeySpec& spec : NumberedKeyTable(kind_)) {
-    const KeyReading* reading = read_.Find(spec.code);
-    const QString name = Q(spec.control);
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(kind_)) {
+    const KeyReading* reading = read_.Find(keyRow.code);
+    const QString name = Q(keyRow.control);
     if (auto* combo = findChild<QComboBox*>(name)) {
       // The items may follow the printer (the M14 speed range).
-      const std::vector<std::string>& items = layout_.items[spec.code];
+      const std::vector<std::string>& items = layout_.items[keyRow.code];
       std::vector<std::string> shownItems;
       for (int i = 0; i < combo->count(); ++i) shownItems.push_back(S(combo->itemText(i)));
-      if (spec.code == key::kPrintSpeed && shownItems != items) {
+      if (keyRow.code == key::kPrintSpeed && shownItems != items) {
         combo->clear();
         for (const std::string& item : items) combo->addItem(Q(item));
       }
       if (reading == nullptr || !reading->stored) continue;
-      const int index = read_.shown.at(spec.code).index;
+      const int index = read_.shown.at(keyRow.code).index;
       if (index >= 0 && index != combo->currentIndex()) combo->setCurrentIndex(index);
-      if (spec.code == key::kReleasePaper && index >= 0 &&
+      if (keyRow.code == key::kReleasePaper && index >= 0 &&
           ValueOfName(layout_.releaseList,
                       std::to_string(static_cast<unsigned char>((*reading->stored)[0])))) {
         releaseReadIndex_ = index;
@@ -217,9 +217,9 @@ void TNumberedKeyForm::ShowRead() {
     } else if (reading == nullptr || !reading->stored) {
       continue;
     } else if (auto* check = findChild<QCheckBox*>(name)) {
-      check->setChecked(read_.shown.at(spec.code).index == 1);
+      check->setChecked(read_.shown.at(keyRow.code).index == 1);
     } else if (auto* edit = findChild<QLineEdit*>(name)) {
-      edit->setText(Q(read_.shown.at(spec.code).text));
+      edit->setText(Q(read_.shown.at(keyRow.code).text));
     }
   }
   if (read_.Find(key::kReleasePaper) != nullptr) ShowReleaseTip();
