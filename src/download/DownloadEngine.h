@@ -74,6 +74,9 @@ Pacing PicturePacing(bool fast = false);   // 200 ms, 5 reads 150 ms apart
 Pacing UserFontPacing(bool fast = false);  // 1000 ms after the first, 30 ms after later packets,
                                            // 5 reads 150 ms apart
 
+// The fast transfer is off unless Option.ini says "FastDownload=1" in section "Option".
+bool FastTransferEnabled();
+
 // One running transfer; shared by its driver, the sender and the progress display.
 class TransferState {
  public:
