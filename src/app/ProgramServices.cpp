@@ -15,7 +15,9 @@
 #include "device/PortEnumeration.h"
 #include "device/PrinterSdk.h"
 #include "language/LanguageStartUp.h"
+#include "download/forms/DownloadFormsRegistry.h"
 #include "params/forms/ParaFormRegistry.h"
+#include "tools/forms/ToolFormsRegistry.h"
 
 namespace tarq {
 
@@ -149,6 +151,8 @@ MainWindowServices ProgramMainWindowServices() {
   s.CreateLibraryPrinter = [](const std::string& model) { return CreateTspl(model); };
   s.FirmwareModeUsbId = BN_DfuModeUsbId();
   RegisterBlockParaForms(s.Forms);
+  RegisterDownloadForms(s.Forms);
+  RegisterToolForms(s.Forms);
   return s;
 }
 

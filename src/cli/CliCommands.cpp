@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/CliCommandGroup.h"
 #include "cli/CliParams.h"
 
 #include <CLI/CLI.hpp>
@@ -157,6 +158,13 @@ class Runner {
  public:
   Runner(const Request& request, std::ostream& out, std::ostream& err)
       : r_(request), out_(out), err_(err) {}
+
+  // The connection step of a command group's command (PrinterAccess::connect).
+  bool ConnectForGroup() {
+    PrepareModule();
+    Connect();
+    return SettleFamily();
+  }
 
   int Run(const std::string& command) {
     if (command == "ports") return Ports();
@@ -584,6 +592,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   app.add_subcommand("version", "print the firmware version as \"V a.b.c\"");
   app.add_subcommand("ports", "list serial, parallel and USB ports and USB identities");
   AddParamsCommand(app, r.params);
+  const std::unique_ptr<CliCommandGroup> groups[] = {MakeDownloadCommands(), MakeToolCommands()};
+  for (const auto& group : groups) group->Add(app);
 
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -601,6 +611,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   SessionGuard guard;
   try {
     Runner runner(r, out, err);
+    for (const auto& group : groups) {
+      if (!group->Handles(command)) continue;
+      const PrinterAccess printer{r.model, r.port, [&runner] { return runner.ConnectForGroup(); }};
+      return group->Run(command, printer, out, err);
+    }
     return runner.Run(command);
   } catch (const UsageError& e) {
     err << "error: " << e.text << "\n";
