@@ -38,7 +38,9 @@ class CliCommandGroup {
 
 // font, userfont, image.
 std::unique_ptr<CliCommandGroup> MakeDownloadCommands();
-// console, info, status (and the further diagnostic commands).
+// console, info, status.
 std::unique_ptr<CliCommandGroup> MakeToolCommands();
+// print-text, scan-test, rfid.
+std::unique_ptr<CliCommandGroup> MakePrintToolCommands();
 
 }  // namespace tarq::cli

@@ -592,7 +592,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   app.add_subcommand("version", "print the firmware version as \"V a.b.c\"");
   app.add_subcommand("ports", "list serial, parallel and USB ports and USB identities");
   AddParamsCommand(app, r.params);
-  const std::unique_ptr<CliCommandGroup> groups[] = {MakeDownloadCommands(), MakeToolCommands()};
+  const std::unique_ptr<CliCommandGroup> groups[] = {MakeDownloadCommands(), MakeToolCommands(),
+                                                     MakePrintToolCommands()};
   for (const auto& group : groups) group->Add(app);
 
   try {
