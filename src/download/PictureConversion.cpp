@@ -38,12 +38,6 @@ constexpr int kBlackSumLimit = 382;  // sums up to this are black
 
 inline bool NearerBlack(int r, int g, int b) { return r + g + b <= kBlackSumLimit; }
 
-// A premultiplied pixel over white: each channel c + (255 − a).
-inline bool NearerBlackPremultiplied(QRgb p) {
-  const int under = 3 * (255 - qAlpha(p));
-  return qRed(p) + qGreen(p) + qBlue(p) + under <= kBlackSumLimit;
-}
-
 // A straight-alpha pixel over white: c·a/255 + (255 − a) per channel; compared exactly by scaling
 // the inequality sum < 382.5 by 2 × 255.
 inline bool NearerBlackStraight(QRgb p) {
@@ -79,13 +73,14 @@ MonoBitmap Reduce(const QImage& source) {
   switch (image.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
     case QImage::Format_RGB888:
     case QImage::Format_Grayscale8:
     case QImage::Format_Indexed8:
       break;
     default:
-      image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      // Qt's readers and its smooth scaling give the formats above; anything else (16-bit
+      // channels, 1-bit palettes) is brought to straight alpha first.
+      image = image.convertToFormat(QImage::Format_ARGB32);
       break;
   }
   MonoBitmap bitmap;
@@ -113,11 +108,6 @@ MonoBitmap Reduce(const QImage& source) {
       case QImage::Format_ARGB32:
         for (int x = 0; x < w; ++x) {
           if (NearerBlackStraight(pixels[x])) SetDot(bitmap, x, y);
-        }
-        break;
-      case QImage::Format_ARGB32_Premultiplied:
-        for (int x = 0; x < w; ++x) {
-          if (NearerBlackPremultiplied(pixels[x])) SetDot(bitmap, x, y);
         }
         break;
       case QImage::Format_RGB888:
