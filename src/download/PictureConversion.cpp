@@ -62,9 +62,21 @@ const char* DecoderFor(const std::string& extension) {
   return nullptr;
 }
 
-void SetDot(MonoBitmap& bitmap, int x, int y) {
-  bitmap.rows[static_cast<std::size_t>(y) * bitmap.BytesPerRow() + x / 8] |=
-      static_cast<std::uint8_t>(0x80u >> (x % 8));
+// Packs one scan line: dot x is black when black(x); eight dots to a byte, leftmost in the most
+// significant bit.
+template <typename IsBlack>
+void PackRow(std::uint8_t* out, int width, IsBlack black) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    unsigned byte = 0;
+    for (int bit = 0; bit < 8; ++bit) byte = (byte << 1) | (black(x + bit) ? 1u : 0u);
+    *out++ = static_cast<std::uint8_t>(byte);
+  }
+  if (x < width) {
+    unsigned byte = 0;
+    for (int bit = 0; bit < 8; ++bit) byte = (byte << 1) | (x + bit < width && black(x + bit) ? 1u : 0u);
+    *out = static_cast<std::uint8_t>(byte);
+  }
 }
 
 // Each dot of the (already scaled) picture black or white, reading scan lines directly.
@@ -86,7 +98,8 @@ MonoBitmap Reduce(const QImage& source) {
   MonoBitmap bitmap;
   bitmap.width = image.width();
   bitmap.height = image.height();
-  bitmap.rows.assign(static_cast<std::size_t>(bitmap.BytesPerRow()) * bitmap.height, 0);
+  const int bytesPerRow = bitmap.BytesPerRow();
+  bitmap.rows.assign(static_cast<std::size_t>(bytesPerRow) * bitmap.height, 0);
 
   bool paletteBlack[256] = {};
   if (image.format() == QImage::Format_Indexed8) {
@@ -98,33 +111,28 @@ MonoBitmap Reduce(const QImage& source) {
   for (int y = 0; y < image.height(); ++y) {
     const uchar* line = image.constScanLine(y);
     const auto* pixels = reinterpret_cast<const QRgb*>(line);
+    std::uint8_t* out = bitmap.rows.data() + static_cast<std::size_t>(y) * bytesPerRow;
     switch (image.format()) {
       case QImage::Format_RGB32:
-        for (int x = 0; x < w; ++x) {
+        PackRow(out, w, [pixels](int x) {
           const QRgb p = pixels[x];
-          if (NearerBlack(qRed(p), qGreen(p), qBlue(p))) SetDot(bitmap, x, y);
-        }
+          return NearerBlack(qRed(p), qGreen(p), qBlue(p));
+        });
         break;
       case QImage::Format_ARGB32:
-        for (int x = 0; x < w; ++x) {
-          if (NearerBlackStraight(pixels[x])) SetDot(bitmap, x, y);
-        }
+        PackRow(out, w, [pixels](int x) { return NearerBlackStraight(pixels[x]); });
         break;
       case QImage::Format_RGB888:
-        for (int x = 0; x < w; ++x) {
+        PackRow(out, w, [line](int x) {
           const uchar* p = line + 3 * x;
-          if (NearerBlack(p[0], p[1], p[2])) SetDot(bitmap, x, y);
-        }
+          return NearerBlack(p[0], p[1], p[2]);
+        });
         break;
       case QImage::Format_Grayscale8:
-        for (int x = 0; x < w; ++x) {
-          if (NearerBlack(line[x], line[x], line[x])) SetDot(bitmap, x, y);
-        }
+        PackRow(out, w, [line](int x) { return NearerBlack(line[x], line[x], line[x]); });
         break;
       case QImage::Format_Indexed8:
-        for (int x = 0; x < w; ++x) {
-          if (paletteBlack[line[x]]) SetDot(bitmap, x, y);
-        }
+        PackRow(out, w, [line, &paletteBlack](int x) { return paletteBlack[line[x]]; });
         break;
       default:
         break;
