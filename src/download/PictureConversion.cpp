@@ -255,18 +255,26 @@ Conversion ConvertPicture(const std::string& sourcePath, double magnification) {
     return result;
   };
 
+  // A side that rounds to nothing keeps one dot.
+  const auto scaledSize = [magnification](QSize size) {
+    return QSize(std::max(1, ScaledDots(size.width(), magnification)),
+                 std::max(1, ScaledDots(size.height(), magnification)));
+  };
+  const auto tooLarge = [](QSize size) {
+    return size.width() > kMaxScaledSide || size.height() > kMaxScaledSide ||
+           std::int64_t{size.width()} * size.height() > kMaxScaledPixels;
+  };
+  const auto tooLargeText = [](QSize size) {
+    return QStringLiteral("The scaled picture (%1 x %2 dots) is too large")
+        .arg(size.width())
+        .arg(size.height());
+  };
+
   const QSize original = reader.size();  // from the header, before decoding; may be unknown
   QSize target;
   if (original.isValid() && !original.isEmpty()) {
-    // A picture that rounds to nothing keeps one dot each way.
-    target = QSize(std::max(1, ScaledDots(original.width(), magnification)),
-                   std::max(1, ScaledDots(original.height(), magnification)));
-    if (target.width() > kMaxScaledSide || target.height() > kMaxScaledSide ||
-        std::int64_t{target.width()} * target.height() > kMaxScaledPixels) {
-      return failed(QStringLiteral("The scaled picture (%1 x %2 dots) is too large")
-                        .arg(target.width())
-                        .arg(target.height()));
-    }
+    target = scaledSize(original);
+    if (tooLarge(target)) return failed(tooLargeText(target));
     // Shrinking while decoding: the JPEG reader then decodes at a fraction of the size.
     if (target.width() <= original.width() && target.height() <= original.height() &&
         target != original) {
@@ -277,14 +285,8 @@ Conversion ConvertPicture(const std::string& sourcePath, double magnification) {
   QImage image;
   if (!reader.read(&image)) return failed(reader.errorString());
   if (!target.isValid()) {
-    target = QSize(std::max(1, ScaledDots(image.width(), magnification)),
-                   std::max(1, ScaledDots(image.height(), magnification)));
-    if (target.width() > kMaxScaledSide || target.height() > kMaxScaledSide ||
-        std::int64_t{target.width()} * target.height() > kMaxScaledPixels) {
-      return failed(QStringLiteral("The scaled picture (%1 x %2 dots) is too large")
-                        .arg(target.width())
-                        .arg(target.height()));
-    }
+    target = scaledSize(image.size());
+    if (tooLarge(target)) return failed(tooLargeText(target));
   }
   if (image.size() != target) {
     image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -222,6 +222,7 @@ TEST_F(PictureConversion, RefusedFilesConvertNothing) {
   TempProgramFolder::Write(Path("text.png"), "this is not a picture\n");
   TempProgramFolder::Write(Path("empty.gif"), "");
   Save(black, "jpegdata.png", "jpeg");  // the extension, not the content, picks the decoder
+  Save(Solid(100, 100, qRgb(0, 0, 0)), "small.png", "png");
 
   struct Case {
     const char* name;
@@ -240,6 +241,8 @@ TEST_F(PictureConversion, RefusedFilesConvertNothing) {
       {"good.png", 0.0, PictureError::NotConverted},
       {"good.png", -1.0, PictureError::NotConverted},
       {"good.png", std::nan(""), PictureError::NotConverted},
+      {"small.png", 400.0, PictureError::DecoderFailed},  // 40000 dots a side
+      {"small.png", 90.0, PictureError::DecoderFailed},   // 9000 × 9000 dots
   };
   for (const Case& c : cases) {
     std::filesystem::remove(Working());
