@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TempProgramFolder.h"
+#include "core/mdlGlobalVar.h"
 #include "download/PictureConversion.h"
 
 namespace {
@@ -530,6 +531,10 @@ TEST(MonochromeBmp, EmptyOrShortBitmapsAreNotWritten) {
 TEST(WorkingPicturePath, ProgramFolderWhenWritableElseUserData) {
   TempProgramFolder folder;
   EXPECT_EQ(tarq::WorkingPicturePath(), folder.Program() + "CBT.bmp");
+  // Once the program has settled its folder at start-up, that one counts.
+  tarq::Module().ProgramFolder = folder.Files();
+  EXPECT_EQ(tarq::WorkingPicturePath(), folder.Files() + "CBT.bmp");
+  tarq::Module().ProgramFolder.clear();
 
   // A program folder that cannot hold files (for any user): its path runs through a file.
   TempProgramFolder::Write(folder.Program() + "plainfile", "x");
