@@ -13,7 +13,8 @@ struct KindName {
 constexpr KindName kKinds[] = {
     {FaultKind::NoReply, "no-reply"}, {FaultKind::Late, "late"},
     {FaultKind::Short, "short"},      {FaultKind::BadChecksum, "bad-checksum"},
-    {FaultKind::Refuse, "refuse"},    {FaultKind::Drop, "drop"},
+    {FaultKind::BadEcho, "bad-echo"}, {FaultKind::Refuse, "refuse"},
+    {FaultKind::Drop, "drop"},
 };
 
 bool ToInt(const std::string& text, int& out) {

@@ -2,9 +2,11 @@
 //
 // Text form (used by --fault and by ParseFault):
 //   KIND[=PARAM][@COMMAND][*COUNT]
-// KIND    no-reply | late | short | bad-checksum | refuse | drop
+// KIND    no-reply | late | short | bad-checksum | bad-echo | refuse | drop
 // PARAM   late: milliseconds (default 500); refuse: status byte (default 1); short: bytes kept
 //         (default half the reply)
+// bad-echo spoils the echo of the request at the start of the answer (a packet acknowledgement's
+//         index), the answer's own checksum kept right
 // COMMAND a journal kind ("getval", "block-read", "download-packet" …) or a getval/setval/do key
 //         ("getval:ppl", "do:download"); absent: every command
 // COUNT   how many matching commands the rule spoils; absent: all of them
@@ -18,7 +20,7 @@
 
 namespace tarq::emu {
 
-enum class FaultKind { NoReply, Late, Short, BadChecksum, Refuse, Drop };
+enum class FaultKind { NoReply, Late, Short, BadChecksum, BadEcho, Refuse, Drop };
 
 struct FaultRule {
   FaultKind kind = FaultKind::NoReply;
