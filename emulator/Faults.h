@@ -1,7 +1,7 @@
 // Fault injection: rules that spoil the printer's answers on purpose.
 //
 // Text form (used by --fault and by ParseFault):
-//   KIND[=PARAM][@COMMAND][*COUNT]
+//   KIND[=PARAM][@COMMAND][#SKIP][*COUNT]
 // KIND    no-reply | late | short | bad-checksum | bad-echo | refuse | drop
 // PARAM   late: milliseconds (default 500); refuse: status byte (default 1); short: bytes kept
 //         (default half the reply)
@@ -9,6 +9,8 @@
 //         index), the answer's own checksum kept right
 // COMMAND a journal kind ("getval", "block-read", "download-packet" …) or a getval/setval/do key
 //         ("getval:ppl", "do:download"); absent: every command
+// SKIP    how many matching commands pass untouched before the rule starts (a fault in the middle
+//         of a transfer: "drop@download-packet#1*1" drops the second packet); absent: none
 // COUNT   how many matching commands the rule spoils; absent: all of them
 // Examples: "no-reply@protocol-query", "late=300@getval*2", "refuse=1@download-packet*1", "drop*1".
 #pragma once
@@ -27,6 +29,7 @@ struct FaultRule {
   int param = -1;        // milliseconds, status byte or kept length; -1: the default
   std::string command;   // "" matches every command
   int count = -1;        // -1: unlimited
+  int skip = 0;          // matching commands let through first
 };
 
 std::optional<FaultRule> ParseFault(const std::string& text);

@@ -119,6 +119,16 @@ TEST(Faults, RefusalTurnsOkIntoNgAndOtherAnswersIntoTheStatusByte) {
   EXPECT_EQ(client.Exchange(header, 1), std::string(1, '\x04'));
 }
 
+TEST(Faults, SkipLetsTheFirstMatchingCommandsThrough) {
+  auto emu = StartWithFault("no-reply@protocol-query#2*1");
+  RawClient client(emu->Port());
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  EXPECT_EQ(client.Exchange("ZZZGETVERSION\r\n", 3), Hex("01 03 00")) << "other kinds do not count";
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1, 300), "") << "the third one is spoilt";
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01')) << "and the rule is used up";
+}
+
 TEST(Faults, DropClosesTheConnectionAndTheNextOneIsServed) {
   auto emu = StartWithFault("drop@getval*1");
   {
@@ -155,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, FaultRuleTextTest,
                                            RuleText{"short=5@block-read", true}, RuleText{"drop*1", true},
                                            RuleText{"bad-checksum@do:download", true},
                                            RuleText{"bad-echo@download-packet*1", true}, RuleText{"bad-echo=2", false},
+                                           RuleText{"drop@download-packet#2*1", true}, RuleText{"drop#0", false},
                                            RuleText{"refuse=256", false}, RuleText{"late=-1", false},
                                            RuleText{"drop=3", false}, RuleText{"no-reply*0", false},
                                            RuleText{"explode", false}, RuleText{"late@", false},
