@@ -175,12 +175,13 @@ class DownloadFixture : public ::testing::Test {
   // Every connection the program opened has been closed again (bounded wait).
   bool AllConnectionsClosed() const {
     return emulator_->WaitForJournal([](const std::vector<emu::JournalEntry>& entries) {
-      int open = 0;
+      // At least one connection (the emulator may not have taken it in yet), all of them closed.
+      int opened = 0, open = 0;
       for (const auto& entry : entries) {
-        if (entry.kind == "connect") ++open;
+        if (entry.kind == "connect") ++opened, ++open;
         if (entry.kind == "disconnect") --open;
       }
-      return open == 0;
+      return opened > 0 && open == 0;
     });
   }
   std::vector<int> Waits() {
