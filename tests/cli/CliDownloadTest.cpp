@@ -199,6 +199,26 @@ TEST_F(CliDownload, CtrlCStopsBeforeTheNextPacketWithItsOwnExitCode) {
   EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+TEST_F(CliDownload, CtrlCStopsAUserFontBeforeItsNextPacket) {
+  StartEmulator("M02");
+  // Ctrl-C during the 1000 ms wait after the first user-font packet.
+  bool pressed = false;
+  SetWaitFunction([&pressed](int ms) {
+    if (ms == 1000 && !pressed) {
+      pressed = true;
+      std::raise(SIGINT);
+    }
+  });
+  const CliRun run = Run({"--port", Port(), "userfont", "download", WriteFile("u.bin", Patterned(5000)),
+                          "--encoding", "GBK"});
+  SetWaitFunction([](int) {});
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(run.code, cli::kExitCancelled) << run.err;
+  EXPECT_TRUE(AllConnectionsClosed());
+  emulator_->WaitForCommand("download-packet");
+  EXPECT_EQ(PacketsReceived().size(), 1u);
+}
+
 TEST_F(CliDownload, DeleteOneAndAllSendOneCommandPerFileInListOrder) {
   StartEmulator("Zephal M250");  // bitmaps E_logo.GRF, R_tmp.GRF
   CliRun run = Run({"--port", Port(), "image", "delete", "--all"});
