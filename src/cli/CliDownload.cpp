@@ -352,7 +352,7 @@ class DownloadCommands : public CliCommandGroup {
     if (!transfer.Start(std::move(job), observer)) return Fail(kExitFailed, "a transfer is running");
     const bool cancelled = observer.WaitForEnd(transfer);
     display.Finish();
-    if (cancelled) return Fail(kExitCancelled, "cancelled; the printer keeps no part of the file");
+    if (cancelled) return Fail(kExitCancelled, "cancelled before the next packet; the file in the printer is incomplete, download it again");
     if (observer.failure_) {
       const int code = observer.failure_->captionKey == "_MSG_Title_Warn" ? kExitNoRoom
                        : (refusedInPrepare != nullptr && *refusedInPrepare) ? kExitFileRefused
@@ -481,7 +481,7 @@ class DownloadCommands : public CliCommandGroup {
       const PacketOutcome outcome = SendNextPacket(state, kPaddingTimerDriven, pacing);
       if (outcome == PacketOutcome::Cancelled) {
         display.Finish();
-        return Fail(kExitCancelled, "cancelled; the printer keeps no part of the file");
+        return Fail(kExitCancelled, "cancelled before the next packet; the file in the printer is incomplete, download it again");
       }
       if (auto failure = PacketFailure(outcome, "FormDownloadFont_ErrIO")) {
         display.Finish();
