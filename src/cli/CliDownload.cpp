@@ -470,7 +470,7 @@ class DownloadCommands : public CliCommandGroup {
     if (!printer_->connect()) return kExitFailed;
     PrinterSession session(SessionLibrary::Tspl);
     if (auto failed = OpenFailure(session)) return *failed;
-    if (!StartUserFontHandshake(r_.encoding)) return Fail(kExitFailed, Text("FormDownloadFont_ErrIO"));
+    if (!StartUserFontHandshake(r_.encoding, Fast())) return Fail(kExitFailed, Text("FormDownloadFont_ErrIO"));
     // The user-font window sends one packet per timer tick; here the ticks follow each other.
     TransferState state(std::move(*bytes));
     ProgressDisplay display(*out_, Terminal());

@@ -45,31 +45,41 @@ std::optional<long long> DecimalInteger(std::string_view text) {
   return value;
 }
 
-// The two-byte answer of a start command: "OK" or anything else.
-bool ReadOkPair() {
-  Wait(kHandshakeWaitMs);
-  std::uint8_t reply[2] = {};
-  int count = 0;
-  ReadFull(reply, 2, &count, kHandshakeWaitMs, kHandshakeAttempts);
-  return count == 2 && reply[0] == 'O' && reply[1] == 'K';
-}
-
-// Reads the acknowledgement as soon as its 12 bytes are in, within the time the prescribed
-// pacing would have spent on it at most. Each read waits for its first byte within the
-// transport's bound, so this never spins.
-int ReadAckFast(std::uint8_t* ack, int* count, int boundMs) {
+// Reads `length` bytes as soon as they are in, within boundMs at most. Each read waits for its
+// first byte within the transport's bound, so this never spins.
+int ReadWithin(std::uint8_t* buffer, int length, int* count, int boundMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   int total = 0;
   int result = 0;
   for (;;) {
     int got = 0;
-    result = ReadTspl(ack + total, kPacketAckSize - total, &got);
-    total += std::clamp(got, 0, kPacketAckSize - total);
-    if (total == kPacketAckSize || result != 0) break;
+    result = ReadTspl(buffer + total, length - total, &got);
+    total += std::clamp(got, 0, length - total);
+    if (total == length || result != 0) break;
     if (std::chrono::steady_clock::now() >= deadline) break;
   }
   *count = total;
   return result;
+}
+
+// The two-byte answer of a start command: "OK" or anything else. The fast transfer takes it as
+// soon as it is in, within the time the prescribed wait and reads would have taken.
+bool ReadOkPair(bool fast) {
+  std::uint8_t reply[2] = {};
+  int count = 0;
+  if (fast) {
+    ReadWithin(reply, 2, &count, kHandshakeWaitMs * (1 + kHandshakeAttempts));
+  } else {
+    Wait(kHandshakeWaitMs);
+    ReadFull(reply, 2, &count, kHandshakeWaitMs, kHandshakeAttempts);
+  }
+  return count == 2 && reply[0] == 'O' && reply[1] == 'K';
+}
+
+// Reads the acknowledgement as soon as its 12 bytes are in, within the time the prescribed
+// pacing would have spent on it at most.
+int ReadAckFast(std::uint8_t* ack, int* count, int boundMs) {
+  return ReadWithin(ack, kPacketAckSize, count, boundMs);
 }
 
 // The packets go through the TSPL library: a family with a library of its own (ESC, CPCL) gets
@@ -116,19 +126,19 @@ std::optional<std::vector<StoredFile>> ReadStoredList(std::string_view kindWord)
   return ParseStoredList(reply);
 }
 
-bool StartHandshake(std::string_view kindWord, std::string_view storedName) {
+bool StartHandshake(std::string_view kindWord, std::string_view storedName, bool fast) {
   if (WriteKeyword(BuildDoArgs(QuoteKey("download"), QuoteKey(kindWord), storedName)) != 0) {
     return false;
   }
-  return ReadOkPair();
+  return ReadOkPair(fast);
 }
 
-bool StartUserFontHandshake(std::string_view encoding) {
+bool StartUserFontHandshake(std::string_view encoding, bool fast) {
   std::string lower(encoding);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (WriteKeyword(BuildDoArg(QuoteKey("userfont_download"), lower)) != 0) return false;
-  return ReadOkPair();
+  return ReadOkPair(fast);
 }
 
 bool WaitForOk() {
@@ -284,7 +294,7 @@ struct ThreadedTransfer::Impl {
       outcome.failure = DownloadFailure{"_MSG_Title_Warn", LookupText("mNoSP")};
       return outcome;
     }
-    if (!StartHandshake(job.kindWord, job.storedName)) {
+    if (!StartHandshake(job.kindWord, job.storedName, job.pacing.fast)) {
       outcome.failure = DownloadFailure{"_MSG_Title_Error", LookupText("FormGDL_ErrIO")};
       return outcome;
     }
@@ -297,11 +307,38 @@ struct ThreadedTransfer::Impl {
       return outcome;
     }
     if (cancelled) return outcome;
-    tarq::Wait(kCompletionWaitMs);
-    outcome.list = ReadStoredList(job.kindWord);
+    outcome.list = job.pacing.fast ? ListOnceStored(job) : SettledList(job.kindWord);
     outcome.space = QueryFreeSpace(job.memory);
     outcome.finished = true;
     return outcome;
+  }
+
+  // The printer stores the last packet before it lists the file: the list is read after the
+  // settling wait.
+  static std::optional<std::vector<StoredFile>> SettledList(std::string_view kindWord) {
+    tarq::Wait(kCompletionWaitMs);
+    return ReadStoredList(kindWord);
+  }
+
+  // The fast transfer reads the list at once and again until it names the stored file, the
+  // settling wait being the upper bound; then once more as the paced transfer would.
+  std::optional<std::vector<StoredFile>> ListOnceStored(const DownloadJob& job) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kCompletionWaitMs);
+    for (;;) {
+      std::optional<std::vector<StoredFile>> list = ReadStoredList(job.kindWord);
+      if (list && std::any_of(list->begin(), list->end(), [&](const StoredFile& file) {
+            return file.StoredName() == job.storedName;
+          })) {
+        return list;
+      }
+      if (cancelled || std::chrono::steady_clock::now() >= deadline) break;
+      tarq::Wait(kWaitForOkPauseMs);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() > 0) tarq::Wait(static_cast<int>(left.count()));
+    return ReadStoredList(job.kindWord);
   }
 
   void SenderMain(DownloadJob job, TransferObserver& observer) {

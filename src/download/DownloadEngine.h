@@ -43,11 +43,12 @@ std::optional<FreeSpace> QueryFreeSpace(StorageMemory memory);
 std::optional<std::vector<StoredFile>> ReadStoredList(std::string_view kindWord);
 
 // do "download" <kind word> "<stored name>", wait 100 ms, read exactly 2 bytes (2 attempts,
-// 100 ms apart); true only for "OK".
-bool StartHandshake(std::string_view kindWord, std::string_view storedName);
+// 100 ms apart); true only for "OK". fast: the two bytes are taken as soon as they are in, the
+// wait and the reads being the upper bound.
+bool StartHandshake(std::string_view kindWord, std::string_view storedName, bool fast = false);
 // The user-font start: do "userfont_download" "<encoding in lower case>", then the same wait and
 // two-byte read; true only for "OK".
-bool StartUserFontHandshake(std::string_view encoding);
+bool StartUserFontHandshake(std::string_view encoding, bool fast = false);
 
 // Up to 11 times: wait 50 ms, read a reply without sending; stops at a reply that is exactly
 // "OK". Returns whether it came (callers go on either way).
@@ -146,7 +147,8 @@ struct DownloadJob {
 
 // The threaded transfer: a sender thread opens a printer session, runs prepare, the capacity
 // check ("mNoSP", caption "_MSG_Title_Warn"), the handshake ("FormGDL_ErrIO") and the packets
-// (padding 00), then the completion (1000 ms, list and free-space refresh); a progress thread
+// (padding 00), then the completion (1000 ms, list and free-space refresh; the fast transfer
+// reads the list as soon as it names the stored file, within those 1000 ms); a progress thread
 // reports the kilobytes sent every 20 ms. A failed open is reported as "_Err_OpenPort" with its
 // code (the port layer's text). Only one transfer runs at a time per instance.
 class ThreadedTransfer {

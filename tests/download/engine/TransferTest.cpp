@@ -334,12 +334,22 @@ TEST_F(Transfer, FastAndPacedSendIdenticalPacketsAndFastSkipsTheFixedWaits) {
     EXPECT_EQ(observer.finished_, 1);
     packets[fast] = PacketsReceived();
     waits[fast] = Waits();
+    // Both end with the list the printer gives once it holds the file.
+    ASSERT_TRUE(observer.list_.has_value());
+    EXPECT_TRUE(std::any_of(observer.list_->begin(), observer.list_->end(),
+                            [](const StoredFile& f) { return f.StoredName() == "E_F.TTF"; }));
     emulator_->Stop();
   }
   ASSERT_EQ(packets[0].size(), 4u);
   EXPECT_EQ(packets[0], packets[1]);
   EXPECT_EQ(std::count(waits[0].begin(), waits[0].end(), 200), 4);
   EXPECT_EQ(std::count(waits[1].begin(), waits[1].end(), 200), 0);
+  // The handshake's 100 ms and the 1000 ms settling wait are upper bounds of the fast transfer:
+  // the printer answers at once, so neither is waited out.
+  EXPECT_EQ(std::count(waits[0].begin(), waits[0].end(), 100), 1);
+  EXPECT_EQ(std::count(waits[0].begin(), waits[0].end(), 1000), 1);
+  EXPECT_EQ(std::count(waits[1].begin(), waits[1].end(), 100), 0);
+  EXPECT_EQ(std::count(waits[1].begin(), waits[1].end(), 1000), 0);
 }
 
 TEST_F(Transfer, FastTransferStillCatchesAWrongAcknowledgement) {
