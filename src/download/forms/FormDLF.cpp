@@ -247,6 +247,10 @@ void TfrmDLF::showEvent(QShowEvent* event) {
 }
 
 void TfrmDLF::FormShow() {
+  struct Done {
+    bool& flag;
+    ~Done() { flag = true; }
+  } done{openingDone_};
   std::optional<std::vector<StoredFile>> list;
   std::optional<FreeSpace> space;
   if (!RunInSession(this, [&] {

@@ -32,6 +32,8 @@ class TfrmDLF : public QDialog {
   // The command text of a test print of the selected font (empty without a selection).
   std::string TestPrintText() const;
   bool TransferRunning() const;
+  // True once the opening exchange (free space, list) is over, whatever its outcome.
+  bool OpeningDone() const { return openingDone_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -52,6 +54,7 @@ class TfrmDLF : public QDialog {
   void TransferEnded();
 
   bool shown_ = false;
+  bool openingDone_ = false;
   int protocol_ = 1;
   std::string maxWidth_;
   std::string fileName_;

@@ -247,6 +247,10 @@ void TfrmDLFile::showEvent(QShowEvent* event) {
 }
 
 void TfrmDLFile::FormShow() {
+  struct Done {
+    bool& flag;
+    ~Done() { flag = true; }
+  } done{openingDone_};
   // The free space decides whether a picture fits; the list is read on request.
   std::optional<FreeSpace> space;
   if (!RunInSession(this, [&] { space = QueryFreeSpace(StorageMemory::Flash); })) return;

@@ -34,6 +34,8 @@ class TfrmDLFile : public QDialog {
   // The browse step after the file dialog: the name rule, then the path is taken.
   void ChooseFile(const QString& path);
   bool TransferRunning() const;
+  // True once the opening exchange (free space, list) is over, whatever its outcome.
+  bool OpeningDone() const { return openingDone_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -54,6 +56,7 @@ class TfrmDLFile : public QDialog {
 
   FileFormVariant variant_;
   bool shown_ = false;
+  bool openingDone_ = false;
   long long remainingBytes_ = 0;
 
   QGroupBox* gpbDLFiles_;
