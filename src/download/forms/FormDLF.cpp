@@ -312,6 +312,7 @@ void TfrmDLF::DownloadClick() {
       // Cancel (or, after a failure, only the caption goes back).
       if (transfer_.Running()) transfer_.Cancel();
       btnDLFont_->setText(DlQ("msgDL"));
+      ShowProgress(false);
       return;
     }
     const std::string path = S(txtFilePath_F_->text());
@@ -356,6 +357,7 @@ void TfrmDLF::TransferEnded() {
   SetPrinterButtonsEnabled(true);
   if (pendingFailure_) {
     // The caption keeps its cancel text until the user presses it.
+    ShowProgress(false);
     const DownloadFailure failure = *pendingFailure_;
     pendingFailure_.reset();
     ShowDownloadFailure(failure);

@@ -108,6 +108,7 @@ TEST_P(FontFailureTest, EndsWithItsBoxThePortClosedAndTheButtonsUsable) {
   EXPECT_TRUE(Find<QPushButton>("btnDeleteAllFont")->isEnabled());
   // After a failure the button keeps its cancel caption until pressed; the press only resets it.
   EXPECT_EQ(Caption("btnDLFont"), LookupText("msgCC"));
+  EXPECT_FALSE(Find<QWidget>("proDLFont")->isVisibleTo(form));
   const std::size_t commands = emulator_->JournalEntries().size();
   Click("btnDLFont");
   EXPECT_EQ(Caption("btnDLFont"), LookupText("msgDL"));

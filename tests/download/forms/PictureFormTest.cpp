@@ -122,6 +122,18 @@ TEST_F(PictureFormTest, WideAtOneAndAHalfIsTakenAtThreeHundredDpi) {
   EXPECT_EQ(stored.substr(0, 4), std::string("\x78\x00\x13\x00", 4)) << "120 bytes × 19 bands";
 }
 
+TEST_F(PictureFormTest, ResolutionNotReportedEndsBeforeTheHandshake) {
+  StartOn("M01");
+  TfrmDLFile* form = Open();
+  Fault("no-reply@getval:dpi");
+  form->ChooseFile(QString::fromStdString(Picture("logo.png", 16, 8, Qt::black, "PNG")));
+  Download(form);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "FormDLFile_ErrDpi")});
+  EXPECT_EQ(CountOf("do"), 0u);
+  EXPECT_EQ(Caption("btnDLFile"), LookupText("msgDL"));
+  EXPECT_FALSE(PrinterSession::Active());
+}
+
 TEST_F(PictureFormTest, MissingFileIsReportedBeforeThePortOpens) {
   StartOn("M01");
   TfrmDLFile* form = Open();
