@@ -75,7 +75,13 @@ TfrmDLF::TfrmDLF(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmDLF::~TfrmDLF() {
-  if (transfer_.Running()) CancelAndWait(transfer_);
+  // Reports still on their way are dropped: the window is going.
+  observer_->onProgress = nullptr;
+  observer_->onFailed = nullptr;
+  observer_->onFinished = nullptr;
+  observer_->onEnded = nullptr;
+  transfer_.Cancel();
+  transfer_.Wait();  // the transfer's threads only post to the window, never wait for it
 }
 
 void TfrmDLF::BuildControls() {
@@ -446,6 +452,11 @@ void TfrmDLF::TestFontClick() {
 void TfrmDLF::closeEvent(QCloseEvent* event) {
   if (transfer_.Running()) CancelAndWait(transfer_);
   QDialog::closeEvent(event);
+}
+
+void TfrmDLF::done(int result) {
+  if (transfer_.Running()) CancelAndWait(transfer_);
+  QDialog::done(result);
 }
 
 }  // namespace tarq

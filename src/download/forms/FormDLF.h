@@ -38,6 +38,8 @@ class TfrmDLF : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Escape and the other ways a dialog ends: a running transfer is cancelled first.
+  void done(int result) override;
 
  private:
   void BuildControls();

@@ -83,7 +83,13 @@ TfrmDLFile::TfrmDLFile(FileFormVariant variant, QWidget* parent)
 }
 
 TfrmDLFile::~TfrmDLFile() {
-  if (transfer_.Running()) CancelAndWait(transfer_);
+  // Reports still on their way are dropped: the window is going.
+  observer_->onProgress = nullptr;
+  observer_->onFailed = nullptr;
+  observer_->onFinished = nullptr;
+  observer_->onEnded = nullptr;
+  transfer_.Cancel();
+  transfer_.Wait();  // the transfer's threads only post to the window, never wait for it
 }
 
 void TfrmDLFile::BuildControls() {
@@ -442,6 +448,11 @@ void TfrmDLFile::PictureButtonClick(QPushButton* button) {
 void TfrmDLFile::closeEvent(QCloseEvent* event) {
   if (transfer_.Running()) CancelAndWait(transfer_);
   QDialog::closeEvent(event);
+}
+
+void TfrmDLFile::done(int result) {
+  if (transfer_.Running()) CancelAndWait(transfer_);
+  QDialog::done(result);
 }
 
 }  // namespace tarq

@@ -40,6 +40,8 @@ class TfrmDLFile : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Escape and the other ways a dialog ends: a running transfer is cancelled first.
+  void done(int result) override;
 
  private:
   void BuildControls();

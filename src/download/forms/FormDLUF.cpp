@@ -263,4 +263,10 @@ void TfrmDLUF::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
+void TfrmDLUF::done(int result) {
+  StopTransfer();
+  WaitForTick();
+  QDialog::done(result);
+}
+
 }  // namespace tarq

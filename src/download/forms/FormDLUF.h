@@ -36,6 +36,8 @@ class TfrmDLUF : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape and the other ways a dialog ends: a running transfer is stopped first.
+  void done(int result) override;
 
  private:
   void ApplyTexts();

@@ -84,6 +84,35 @@ TEST_F(FontFormTest, CancelStopsBeforeTheNextPacketAndClosesThePort) {
   EXPECT_EQ(CountOf("download-packet"), sent) << "nothing goes out after the cancel";
 }
 
+struct ClosingCase {
+  const char* name;
+  bool escape;  // Escape (the dialog's reject) instead of the window's close
+};
+
+class FontClosing : public FontFormTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(FontClosing, DuringATransferCancelsItFirst) {
+  StartOn("M01");
+  TfrmDLF* form = Open();
+  form->ChooseFile(QString::fromStdString(Offer("BIG.TTF", Bytes(300 * 1024, 9))));
+  Click("btnDLFont");
+  ASSERT_TRUE(PumpUntil([&] { return CountOf("download-packet") >= 2; }));
+  if (GetParam().escape) {
+    form->reject();
+  } else {
+    form->close();
+  }
+  EXPECT_FALSE(form->TransferRunning()) << "the window ends only after its transfer";
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(PrinterSession::Active());
+  EXPECT_LT(CountOf("download-packet"), 300u);
+  EXPECT_TRUE(prompt_->Entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FontClosing,
+                         ::testing::Values(ClosingCase{"Close", false}, ClosingCase{"Escape", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FailureCase {
   const char* name;
   const char* fault;
