@@ -176,6 +176,8 @@ TEST_F(StoredPictures, PrintSendsTheNameWithoutPrefix) {
   Click("btnGetAllImage");
   SelectRow(0);
   Click("btnPrintImage");
+  // The print is not answered: wait (bounded) until the printer has taken it.
+  emulator_->WaitForCommand("do", "print");
   EXPECT_EQ(Commands("do"), std::vector<std::string>{"print bitmaps logo.GRF"});
   EXPECT_TRUE(Commands("setval").empty());
 }
@@ -188,6 +190,7 @@ TEST_F(StoredPictures, TheM08VariantSetsTheStartPositionFirst) {
   Find<QLineEdit>("edtPrintImagePosition")->setText("120");
   const std::size_t before = emulator_->JournalEntries().size();
   Click("btnPrintImage");
+  emulator_->WaitForCommand("do", "print");
   std::vector<std::string> sent;
   const auto entries = emulator_->JournalEntries();
   for (std::size_t i = before; i < entries.size(); ++i) {
