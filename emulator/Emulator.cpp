@@ -381,6 +381,17 @@ bool Emulator::Deliver(int fd, bool socket, Exchange ex) {
           reply->bytes.back() = static_cast<char>(reply->bytes.back() ^ 0xFF);
         }
         break;
+      case FaultKind::BadEcho:
+        // A packet acknowledgement echoes magic and index in bytes 0..7: the index byte is
+        // spoilt and the checksum made to match, so only the echo is wrong.
+        if (reply && reply->checksumAt >= 8) {
+          reply->bytes[4] = static_cast<char>(reply->bytes[4] ^ 0x01);
+          PutLe16(reply->bytes, reply->checksumAt,
+                  Sum16(std::string_view(reply->bytes).substr(0, reply->checksumAt)));
+        } else if (reply && !reply->bytes.empty()) {
+          reply->bytes.front() = static_cast<char>(reply->bytes.front() ^ 0x01);
+        }
+        break;
       case FaultKind::Refuse: {
         int status = fault->param >= 0 ? fault->param : 1;
         if (reply && reply->statusAt >= 0) {

@@ -13,7 +13,8 @@ struct KindName {
 constexpr KindName kKinds[] = {
     {FaultKind::NoReply, "no-reply"}, {FaultKind::Late, "late"},
     {FaultKind::Short, "short"},      {FaultKind::BadChecksum, "bad-checksum"},
-    {FaultKind::Refuse, "refuse"},    {FaultKind::Drop, "drop"},
+    {FaultKind::BadEcho, "bad-echo"}, {FaultKind::Refuse, "refuse"},
+    {FaultKind::Drop, "drop"},
 };
 
 bool ToInt(const std::string& text, int& out) {
@@ -30,6 +31,10 @@ std::optional<FaultRule> ParseFault(const std::string& text) {
   if (auto star = rest.rfind('*'); star != std::string::npos) {
     if (!ToInt(rest.substr(star + 1), rule.count) || rule.count == 0) return std::nullopt;
     rest.resize(star);
+  }
+  if (auto hash = rest.rfind('#'); hash != std::string::npos) {
+    if (!ToInt(rest.substr(hash + 1), rule.skip) || rule.skip == 0) return std::nullopt;
+    rest.resize(hash);
   }
   if (auto at = rest.find('@'); at != std::string::npos) {
     rule.command = rest.substr(at + 1);
@@ -60,6 +65,7 @@ std::string FaultText(const FaultRule& rule) {
     if (k.kind == rule.kind) out = k.name;
   if (rule.param >= 0) out += "=" + std::to_string(rule.param);
   if (!rule.command.empty()) out += "@" + rule.command;
+  if (rule.skip > 0) out += "#" + std::to_string(rule.skip);
   if (rule.count >= 0) out += "*" + std::to_string(rule.count);
   return out;
 }
@@ -80,6 +86,10 @@ std::optional<FaultRule> FaultTable::Take(const std::string& kind, const std::st
     const std::string& c = it->command;
     bool match = c.empty() || c == kind || (!key.empty() && c == kind + ":" + key);
     if (!match) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      continue;
+    }
     FaultRule used = *it;
     if (it->count > 0 && --it->count == 0) rules_.erase(it);
     return used;

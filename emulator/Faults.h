@@ -1,12 +1,16 @@
 // Fault injection: rules that spoil the printer's answers on purpose.
 //
 // Text form (used by --fault and by ParseFault):
-//   KIND[=PARAM][@COMMAND][*COUNT]
-// KIND    no-reply | late | short | bad-checksum | refuse | drop
+//   KIND[=PARAM][@COMMAND][#SKIP][*COUNT]
+// KIND    no-reply | late | short | bad-checksum | bad-echo | refuse | drop
 // PARAM   late: milliseconds (default 500); refuse: status byte (default 1); short: bytes kept
 //         (default half the reply)
+// bad-echo spoils the echo of the request at the start of the answer (a packet acknowledgement's
+//         index), the answer's own checksum kept right
 // COMMAND a journal kind ("getval", "block-read", "download-packet" …) or a getval/setval/do key
 //         ("getval:ppl", "do:download"); absent: every command
+// SKIP    how many matching commands pass untouched before the rule starts (a fault in the middle
+//         of a transfer: "drop@download-packet#1*1" drops the second packet); absent: none
 // COUNT   how many matching commands the rule spoils; absent: all of them
 // Examples: "no-reply@protocol-query", "late=300@getval*2", "refuse=1@download-packet*1", "drop*1".
 #pragma once
@@ -18,13 +22,14 @@
 
 namespace tarq::emu {
 
-enum class FaultKind { NoReply, Late, Short, BadChecksum, Refuse, Drop };
+enum class FaultKind { NoReply, Late, Short, BadChecksum, BadEcho, Refuse, Drop };
 
 struct FaultRule {
   FaultKind kind = FaultKind::NoReply;
   int param = -1;        // milliseconds, status byte or kept length; -1: the default
   std::string command;   // "" matches every command
   int count = -1;        // -1: unlimited
+  int skip = 0;          // matching commands let through first
 };
 
 std::optional<FaultRule> ParseFault(const std::string& text);

@@ -242,7 +242,8 @@ Exchange PrinterEngine::Handle(Command c) {
 }
 
 uint32_t PrinterEngine::TotalCapacity(char memory) const {
-  return memory == 'R' ? profile_.ramCapacity : profile_.flashCapacity;
+  if (memory == 'R') return ramCapacity_.value_or(profile_.ramCapacity);
+  return flashCapacity_.value_or(profile_.flashCapacity);
 }
 
 uint32_t PrinterEngine::UsedCapacity(char memory) const {
@@ -370,7 +371,13 @@ Exchange PrinterEngine::HandleDo(Command c) {
   const std::string& key = c.key;
   const auto& args = c.values;
   if (key == "download") {
-    if (args.size() == 2 && (args[0] == "fonts" || args[0] == "bitmaps") && IsStoredName(args[1])) {
+    if (args.size() == 2 && (args[0] == "fonts" || args[0] == "bitmaps") && IsStoredName(args[1]) &&
+        UsedCapacity(args[1][0]) - (files_.count(args[1]) ? files_.at(args[1]).size() : 0) >=
+            TotalCapacity(args[1][0])) {
+      // The file it would replace is counted as freed.
+      e.reply = Text("NG");
+      e.note = "refused: memory full";
+    } else if (args.size() == 2 && (args[0] == "fonts" || args[0] == "bitmaps") && IsStoredName(args[1])) {
       download_ = Download{true, false, args[0], args[1], 0};
       files_[args[1]].clear();
       fileKinds_[args[1]] = args[0];

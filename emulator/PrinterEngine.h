@@ -75,6 +75,10 @@ class PrinterEngine {
   // Test and set-up helpers.
   void SetValue(const std::string& key, const std::string& value) { values_[key] = value; }
   void SetStatusBytes(uint8_t byte17, uint8_t byte18) { status17_ = byte17; status18_ = byte18; }
+  // The size of a memory ('E' flash, 'R' RAM) instead of the model's, so a test can fill it.
+  void SetCapacity(char memory, uint32_t bytes) {
+    (memory == 'R' ? ramCapacity_ : flashCapacity_) = bytes;
+  }
   // Stores the parameter block exactly as given (no marker or checksum check; a block-read
   // reply still carries a fresh checksum), so a test can give the printer any settings, also a
   // block with a wrong marker.
@@ -135,6 +139,7 @@ class PrinterEngine {
   Bytes rfidTag_;
   uint32_t journey_ = 0;
   uint8_t status17_ = 0, status18_ = 0;
+  std::optional<uint32_t> flashCapacity_, ramCapacity_;  // set by SetCapacity
   bool dirty_ = false;
 
   // Per-connection modes.

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   app.add_option("--journal", journal, "append every received command as a JSON line to FILE");
   app.add_option("--state", state, "load the printer's state from FILE at start and save it there");
   app.add_option("--fault", faults,
-                 "KIND[=PARAM][@COMMAND][*COUNT]; KIND: no-reply, late, short, bad-checksum, refuse, drop");
+                 "KIND[=PARAM][@COMMAND][#SKIP][*COUNT]; KIND: no-reply, late, short, bad-checksum, bad-echo, refuse, drop");
   app.add_flag("--list-models", listModels, "print the model profiles and exit");
   CLI11_PARSE(app, argc, argv);
 

@@ -38,12 +38,6 @@ constexpr int kBlackSumLimit = 382;  // sums up to this are black
 
 inline bool NearerBlack(int r, int g, int b) { return r + g + b <= kBlackSumLimit; }
 
-// A premultiplied pixel over white: each channel c + (255 − a).
-inline bool NearerBlackPremultiplied(QRgb p) {
-  const int under = 3 * (255 - qAlpha(p));
-  return qRed(p) + qGreen(p) + qBlue(p) + under <= kBlackSumLimit;
-}
-
 // A straight-alpha pixel over white: c·a/255 + (255 − a) per channel; compared exactly by scaling
 // the inequality sum < 382.5 by 2 × 255.
 inline bool NearerBlackStraight(QRgb p) {
@@ -68,9 +62,21 @@ const char* DecoderFor(const std::string& extension) {
   return nullptr;
 }
 
-void SetDot(MonoBitmap& bitmap, int x, int y) {
-  bitmap.rows[static_cast<std::size_t>(y) * bitmap.BytesPerRow() + x / 8] |=
-      static_cast<std::uint8_t>(0x80u >> (x % 8));
+// Packs one scan line: dot x is black when black(x); eight dots to a byte, leftmost in the most
+// significant bit.
+template <typename IsBlack>
+void PackRow(std::uint8_t* out, int width, IsBlack black) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    unsigned byte = 0;
+    for (int bit = 0; bit < 8; ++bit) byte = (byte << 1) | (black(x + bit) ? 1u : 0u);
+    *out++ = static_cast<std::uint8_t>(byte);
+  }
+  if (x < width) {
+    unsigned byte = 0;
+    for (int bit = 0; bit < 8; ++bit) byte = (byte << 1) | (x + bit < width && black(x + bit) ? 1u : 0u);
+    *out = static_cast<std::uint8_t>(byte);
+  }
 }
 
 // Each dot of the (already scaled) picture black or white, reading scan lines directly.
@@ -79,19 +85,21 @@ MonoBitmap Reduce(const QImage& source) {
   switch (image.format()) {
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
     case QImage::Format_RGB888:
     case QImage::Format_Grayscale8:
     case QImage::Format_Indexed8:
       break;
     default:
-      image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      // Qt's readers and its smooth scaling give the formats above; anything else (16-bit
+      // channels, 1-bit palettes) is brought to straight alpha first.
+      image = image.convertToFormat(QImage::Format_ARGB32);
       break;
   }
   MonoBitmap bitmap;
   bitmap.width = image.width();
   bitmap.height = image.height();
-  bitmap.rows.assign(static_cast<std::size_t>(bitmap.BytesPerRow()) * bitmap.height, 0);
+  const int bytesPerRow = bitmap.BytesPerRow();
+  bitmap.rows.assign(static_cast<std::size_t>(bytesPerRow) * bitmap.height, 0);
 
   bool paletteBlack[256] = {};
   if (image.format() == QImage::Format_Indexed8) {
@@ -103,38 +111,28 @@ MonoBitmap Reduce(const QImage& source) {
   for (int y = 0; y < image.height(); ++y) {
     const uchar* line = image.constScanLine(y);
     const auto* pixels = reinterpret_cast<const QRgb*>(line);
+    std::uint8_t* out = bitmap.rows.data() + static_cast<std::size_t>(y) * bytesPerRow;
     switch (image.format()) {
       case QImage::Format_RGB32:
-        for (int x = 0; x < w; ++x) {
+        PackRow(out, w, [pixels](int x) {
           const QRgb p = pixels[x];
-          if (NearerBlack(qRed(p), qGreen(p), qBlue(p))) SetDot(bitmap, x, y);
-        }
+          return NearerBlack(qRed(p), qGreen(p), qBlue(p));
+        });
         break;
       case QImage::Format_ARGB32:
-        for (int x = 0; x < w; ++x) {
-          if (NearerBlackStraight(pixels[x])) SetDot(bitmap, x, y);
-        }
-        break;
-      case QImage::Format_ARGB32_Premultiplied:
-        for (int x = 0; x < w; ++x) {
-          if (NearerBlackPremultiplied(pixels[x])) SetDot(bitmap, x, y);
-        }
+        PackRow(out, w, [pixels](int x) { return NearerBlackStraight(pixels[x]); });
         break;
       case QImage::Format_RGB888:
-        for (int x = 0; x < w; ++x) {
+        PackRow(out, w, [line](int x) {
           const uchar* p = line + 3 * x;
-          if (NearerBlack(p[0], p[1], p[2])) SetDot(bitmap, x, y);
-        }
+          return NearerBlack(p[0], p[1], p[2]);
+        });
         break;
       case QImage::Format_Grayscale8:
-        for (int x = 0; x < w; ++x) {
-          if (NearerBlack(line[x], line[x], line[x])) SetDot(bitmap, x, y);
-        }
+        PackRow(out, w, [line](int x) { return NearerBlack(line[x], line[x], line[x]); });
         break;
       case QImage::Format_Indexed8:
-        for (int x = 0; x < w; ++x) {
-          if (paletteBlack[line[x]]) SetDot(bitmap, x, y);
-        }
+        PackRow(out, w, [line, &paletteBlack](int x) { return paletteBlack[line[x]]; });
         break;
       default:
         break;
@@ -257,18 +255,26 @@ Conversion ConvertPicture(const std::string& sourcePath, double magnification) {
     return result;
   };
 
+  // A side that rounds to nothing keeps one dot.
+  const auto scaledSize = [magnification](QSize size) {
+    return QSize(std::max(1, ScaledDots(size.width(), magnification)),
+                 std::max(1, ScaledDots(size.height(), magnification)));
+  };
+  const auto tooLarge = [](QSize size) {
+    return size.width() > kMaxScaledSide || size.height() > kMaxScaledSide ||
+           std::int64_t{size.width()} * size.height() > kMaxScaledPixels;
+  };
+  const auto tooLargeText = [](QSize size) {
+    return QStringLiteral("The scaled picture (%1 x %2 dots) is too large")
+        .arg(size.width())
+        .arg(size.height());
+  };
+
   const QSize original = reader.size();  // from the header, before decoding; may be unknown
   QSize target;
   if (original.isValid() && !original.isEmpty()) {
-    // A picture that rounds to nothing keeps one dot each way.
-    target = QSize(std::max(1, ScaledDots(original.width(), magnification)),
-                   std::max(1, ScaledDots(original.height(), magnification)));
-    if (target.width() > kMaxScaledSide || target.height() > kMaxScaledSide ||
-        std::int64_t{target.width()} * target.height() > kMaxScaledPixels) {
-      return failed(QStringLiteral("The scaled picture (%1 x %2 dots) is too large")
-                        .arg(target.width())
-                        .arg(target.height()));
-    }
+    target = scaledSize(original);
+    if (tooLarge(target)) return failed(tooLargeText(target));
     // Shrinking while decoding: the JPEG reader then decodes at a fraction of the size.
     if (target.width() <= original.width() && target.height() <= original.height() &&
         target != original) {
@@ -279,14 +285,8 @@ Conversion ConvertPicture(const std::string& sourcePath, double magnification) {
   QImage image;
   if (!reader.read(&image)) return failed(reader.errorString());
   if (!target.isValid()) {
-    target = QSize(std::max(1, ScaledDots(image.width(), magnification)),
-                   std::max(1, ScaledDots(image.height(), magnification)));
-    if (target.width() > kMaxScaledSide || target.height() > kMaxScaledSide ||
-        std::int64_t{target.width()} * target.height() > kMaxScaledPixels) {
-      return failed(QStringLiteral("The scaled picture (%1 x %2 dots) is too large")
-                        .arg(target.width())
-                        .arg(target.height()));
-    }
+    target = scaledSize(image.size());
+    if (tooLarge(target)) return failed(tooLargeText(target));
   }
   if (image.size() != target) {
     image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

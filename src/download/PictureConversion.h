@@ -43,6 +43,9 @@ int ScaledDots(int size, double factor);
 // The converted picture: decode by extension (a GIF's first frame), stretch the whole picture to
 // ScaledDots(w) × ScaledDots(h), nearest of black and white per dot (transparent parts count as
 // white). error None on success; decoderText holds the decoder's message on DecoderFailed.
+// A side that rounds to nothing keeps one dot; a magnification that is not a positive number
+// converts nothing (NotConverted); a result over 32767 dots a side or 64 Mi dots in all is a
+// DecoderFailed (a mistaken magnification, not a printable picture).
 struct Conversion {
   PictureError error = PictureError::None;
   std::string decoderText;
@@ -64,7 +67,8 @@ int MaxPictureWidth(int dpi);
 // None, FileMissing (working file absent), WorkingFileFailed or TooWide.
 PictureError CheckImageWidth(const std::string& workingFile, int maxWidth);
 
-// The printer bitmap payload of a 1-bit picture (header included).
+// The printer bitmap payload of a 1-bit picture (header included); empty for an empty bitmap or
+// one too large for the 2-byte header fields.
 std::string BuildPrinterBitmap(const MonoBitmap& bitmap);
 // The same read from the working file; nullopt when it cannot be read.
 std::optional<std::string> BuildPrinterBitmap(const std::string& workingFile);

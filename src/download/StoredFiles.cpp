@@ -122,13 +122,18 @@ StorageMemory MemoryFromItemText(std::string_view itemText) {
 
 std::string CheckDownloadFileName(std::string_view fileName) {
   const std::vector<char32_t> points = CodePoints(fileName);
+  // A refusal is never empty, also when the language file lacks its text.
+  auto refusal = [](std::string_view key) {
+    std::string text = LookupText(key);
+    return text.empty() ? std::string(key) : text;
+  };
   if (points.size() > 32) {
-    std::string text = LookupText("_Err_FileNameLength");
+    std::string text = refusal("_Err_FileNameLength");
     ReplaceAll(text, "{0}", "33");
     return text;
   }
   for (char32_t point : points) {
-    if (point == U' ' || point > 0xFF) return LookupText("msgASCIIFileName");
+    if (point == U' ' || point > 0xFF) return refusal("msgASCIIFileName");
   }
   return {};
 }

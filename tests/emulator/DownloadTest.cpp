@@ -119,6 +119,24 @@ TEST(Download, FullMemoryRefusesThePacket) {
   EXPECT_EQ(client.Exchange(Kv("getval \"remain_capacity_ram\""), 1), "0");
 }
 
+TEST(Download, CapacityFollowsTheFilesAndAFullMemoryRefusesTheHandshake) {
+  auto emu = StartModel("M02");  // E_logo.GRF of 1024 bytes in flash
+  emu->WithEngine([](PrinterEngine& e) { e.SetCapacity('E', 2048); return 0; });
+  RawClient client(emu->Port());
+  EXPECT_EQ(client.Exchange(Kv("getval \"remain_capacity\""), 4), "1024");
+  ASSERT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_a.TTF\""), 2), "OK");
+  std::string p = Packet(0, std::string(1024, 'a'));
+  ASSERT_EQ(client.Exchange(p, 12), ExpectedAck(p, 0));
+  EXPECT_EQ(client.Exchange(Kv("getval \"remain_capacity\""), 1), "0");
+  // Full: a new file is refused at the start.
+  EXPECT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_b.TTF\""), 2), "NG");
+  // Replacing a stored file frees its room first.
+  EXPECT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_a.TTF\""), 2), "OK");
+  // Deleting frees the room.
+  EXPECT_EQ(client.Exchange(Kv("do \"delete\" \"bitmaps\" \"E_logo.GRF\""), 2), "OK");
+  EXPECT_EQ(client.Exchange(Kv("getval \"remain_capacity\""), 4), "2048");
+}
+
 TEST(Download, HandshakeWithoutStoragePrefixIsRefused) {
   auto emu = StartModel("M02");
   RawClient client(emu->Port());

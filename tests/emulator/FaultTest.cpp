@@ -97,6 +97,15 @@ TEST(Faults, RefusalSetsTheStatusAndKeepsTheChecksumRight) {
   EXPECT_EQ(client.Exchange(packet, 12), Hex("dd cc bb aa 00 00 00 00 01 00 0f 03"));
 }
 
+TEST(Faults, BadEchoSpoilsTheAcknowledgedIndexAndKeepsTheChecksumRight) {
+  auto emu = StartWithFault("bad-echo@download-packet*1");
+  RawClient client(emu->Port());
+  ASSERT_EQ(client.Exchange(Kv("do \"download\" \"fonts\" \"E_a.TTF\""), 2), "OK");
+  std::string packet = Hex("dd cc bb aa 00 00 00 00 03 00 41 42 43") + std::string(1021, '\0') + Hex("d7 03");
+  // Index byte 00 answered as 01, status 0, checksum of the spoilt acknowledgement 0x030E + 1.
+  EXPECT_EQ(client.Exchange(packet, 12), Hex("dd cc bb aa 01 00 00 00 00 00 0f 03"));
+}
+
 TEST(Faults, RefusalTurnsOkIntoNgAndOtherAnswersIntoTheStatusByte) {
   auto emu = StartWithFault("refuse@do:download*1");
   RawClient client(emu->Port());
@@ -108,6 +117,16 @@ TEST(Faults, RefusalTurnsOkIntoNgAndOtherAnswersIntoTheStatusByte) {
   std::string header(76, '\0');
   header.replace(12, 4, "MAIN");
   EXPECT_EQ(client.Exchange(header, 1), std::string(1, '\x04'));
+}
+
+TEST(Faults, SkipLetsTheFirstMatchingCommandsThrough) {
+  auto emu = StartWithFault("no-reply@protocol-query#2*1");
+  RawClient client(emu->Port());
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  EXPECT_EQ(client.Exchange("ZZZGETVERSION\r\n", 3), Hex("01 03 00")) << "other kinds do not count";
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1, 300), "") << "the third one is spoilt";
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01')) << "and the rule is used up";
 }
 
 TEST(Faults, DropClosesTheConnectionAndTheNextOneIsServed) {
@@ -145,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FaultRuleTextTest,
                                            RuleText{"refuse=1@download-packet*1", true},
                                            RuleText{"short=5@block-read", true}, RuleText{"drop*1", true},
                                            RuleText{"bad-checksum@do:download", true},
+                                           RuleText{"bad-echo@download-packet*1", true}, RuleText{"bad-echo=2", false},
+                                           RuleText{"drop@download-packet#2*1", true}, RuleText{"drop#0", false},
                                            RuleText{"refuse=256", false}, RuleText{"late=-1", false},
                                            RuleText{"drop=3", false}, RuleText{"no-reply*0", false},
                                            RuleText{"explode", false}, RuleText{"late@", false},

@@ -197,6 +197,17 @@ TEST_F(PictureConversion, BitsPastTheWidthAreZeroWhateverTheFileHolds) {
   const std::optional<std::string> payload = tarq::BuildPrinterBitmap(Working());
   ASSERT_TRUE(payload.has_value());
   EXPECT_EQ(*payload, Bytes({1, 0, 1, 0, 0xA0}) + std::string(7, '\0'));
+  const std::optional<MonoBitmap> read = tarq::ReadMonochromeBmp(Working());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->rows, std::vector<std::uint8_t>{0xA0});
+
+  // A bitmap in memory with stray bits past its width.
+  MonoBitmap stray;
+  stray.width = 9;
+  stray.height = 2;
+  stray.rows = {0xFF, 0xFF, 0x00, 0x7F};
+  EXPECT_EQ(tarq::BuildPrinterBitmap(stray),
+            Bytes({2, 0, 1, 0, 0xFF, 0x80, 0x00, 0x00}) + std::string(12, '\0'));
 }
 
 // --- decoding -------------------------------------------------------------------------------
@@ -211,6 +222,7 @@ TEST_F(PictureConversion, RefusedFilesConvertNothing) {
   TempProgramFolder::Write(Path("text.png"), "this is not a picture\n");
   TempProgramFolder::Write(Path("empty.gif"), "");
   Save(black, "jpegdata.png", "jpeg");  // the extension, not the content, picks the decoder
+  Save(Solid(100, 100, qRgb(0, 0, 0)), "small.png", "png");
 
   struct Case {
     const char* name;
@@ -229,6 +241,8 @@ TEST_F(PictureConversion, RefusedFilesConvertNothing) {
       {"good.png", 0.0, PictureError::NotConverted},
       {"good.png", -1.0, PictureError::NotConverted},
       {"good.png", std::nan(""), PictureError::NotConverted},
+      {"small.png", 400.0, PictureError::DecoderFailed},  // 40000 dots a side
+      {"small.png", 90.0, PictureError::DecoderFailed},   // 9000 × 9000 dots
   };
   for (const Case& c : cases) {
     std::filesystem::remove(Working());
@@ -335,7 +349,8 @@ TEST_F(PictureConversion, EachDotTakesTheNearerOfBlackAndWhite) {
   for (const Fixture& f : {Fixture{"colours.png", "png", QImage::Format_RGB32},
                            Fixture{"colours.bmp", "bmp", QImage::Format_RGB32},
                            Fixture{"alpha.png", "png", QImage::Format_ARGB32},
-                           Fixture{"indexed.png", "png", QImage::Format_Indexed8}}) {
+                           Fixture{"indexed.png", "png", QImage::Format_Indexed8},
+                           Fixture{"deep.png", "png", QImage::Format_RGBA64}}) {
     QImage image(n, 2, QImage::Format_RGB32);
     for (int y = 0; y < 2; ++y) {
       for (int x = 0; x < n; ++x) image.setPixel(x, y, kColours[x].colour);
@@ -345,6 +360,34 @@ TEST_F(PictureConversion, EachDotTakesTheNearerOfBlackAndWhite) {
     const Conversion c = tarq::ConvertPicture(source, 1.0);
     ASSERT_EQ(c.error, PictureError::None) << f.name;
     EXPECT_EQ(Dots(c.bitmap), std::vector<std::string>(2, expected)) << f.name;
+  }
+}
+
+TEST_F(PictureConversion, TwoColourPaletteColoursAreJudgedByTheirRgb) {
+  // A 1-bit picture whose two colours fall on opposite sides of the grey threshold and the
+  // nearest-colour rule: magenta is nearer white, (0,255,60) nearer black.
+  QImage image(3, 1, QImage::Format_Mono);
+  image.setColorTable({qRgb(255, 0, 255), qRgb(0, 255, 60)});
+  image.setPixel(0, 0, 0);
+  image.setPixel(1, 0, 1);
+  image.setPixel(2, 0, 0);
+  for (const char* format : {"bmp", "png"}) {
+    const Conversion c =
+        tarq::ConvertPicture(Save(image, std::string("palette.") + format, format), 1.0);
+    ASSERT_EQ(c.error, PictureError::None) << format;
+    EXPECT_EQ(Dots(c.bitmap), std::vector<std::string>{".#."}) << format;
+  }
+}
+
+TEST_F(PictureConversion, GreyLevelsSplitBetween127And128) {
+  QImage ramp(256, 1, QImage::Format_Grayscale8);
+  for (int x = 0; x < 256; ++x) ramp.scanLine(0)[x] = static_cast<uchar>(x);
+  const std::string expected = std::string(128, '#') + std::string(128, '.');
+  for (const QImage::Format format : {QImage::Format_Grayscale8, QImage::Format_Grayscale16}) {
+    const std::string source = Save(ramp.convertToFormat(format), "ramp.png", "png");
+    const Conversion c = tarq::ConvertPicture(source, 1.0);
+    ASSERT_EQ(c.error, PictureError::None);
+    EXPECT_EQ(Dots(c.bitmap), std::vector<std::string>{expected}) << format;
   }
 }
 
