@@ -347,7 +347,8 @@ void T_frmCommandTest::btnSendClick() {
   const int readLength = std::stoi(CorrectReadLength(S(txtReadLen_->text())));
   std::string bytes;
   if (rdoHex_->isChecked()) {
-    const HexParse parse = ParseConsoleHex(S(pageText));
+    // The page has "\n" line ends where the parser expects the CR LF of a Windows edit box.
+    const HexParse parse = ParseConsoleHex(WithCrLf(S(pageText)));
     if (!parse.ok) {
       ErrorBox(HexErrorText(parse));
       return;
