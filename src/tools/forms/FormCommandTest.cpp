@@ -328,7 +328,8 @@ void T_frmCommandTest::AppendReceived(const std::string& bytes) {
 }
 
 void T_frmCommandTest::ShowCounter() {
-  lblRecycleTimes_->setText(QString::number(counter_) +
+  // The language file cannot keep a leading blank in a value, so the blank is put here.
+  lblRecycleTimes_->setText(QString::number(counter_) + " " +
                             Q(LookupText("FormCommandTest_lblRecycleTimes")));
 }
 
