@@ -287,7 +287,9 @@ bool T_frmCommandTest::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == txtSleepTime_ || watched == txtReadLen_) {
-      if (DropTypedKey(key, IsDigitFieldCharacter)) return true;
+      // Tab moves the focus on (and so corrects the field); it types nothing here.
+      const bool focusKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+      if (!focusKey && DropTypedKey(key, IsDigitFieldCharacter)) return true;
     } else if (rdoHex_->isChecked()) {
       for (QPlainTextEdit* page : pages_) {
         if (watched == page && DropTypedKey(key, IsHexPageCharacter)) return true;

@@ -33,11 +33,12 @@ class T_frmCommandTest : public QDialog {
   // True while repeat sending runs (its thread has not ended yet).
   bool Repeating() const;
   int SentCount() const { return counter_; }
+  // The key filters of the pages and the number fields.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void btnSendClick();

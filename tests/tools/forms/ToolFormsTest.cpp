@@ -239,6 +239,10 @@ TEST_F(Console, KeyFiltersOfHexPagesAndNumberFields) {
     QApplication::sendEvent(length, &press);
   }
   EXPECT_EQ(length->text(), "12");
+  // Tab is no typed character: it leaves the field, which corrects it.
+  length->setText("999");
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+  EXPECT_FALSE(form_->eventFilter(length, &tab)) << "Tab passes the filter";
   // Text mode takes every key.
   Find<QRadioButton>(form_.get(), "rdoChar")->click();
   page->clear();
