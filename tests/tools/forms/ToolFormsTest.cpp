@@ -22,6 +22,7 @@
 
 #include "core/WaitClock.h"
 #include "device/mdlDevBasePrt.h"
+#include "device/PrinterSdk.h"
 #include "emulator/Faults.h"
 #include "ProgramEmulatorFixture.h"
 #include "tools/forms/FormCommandTest.h"
@@ -478,7 +479,12 @@ TEST_F(ToolForms, MainWindowOpensTheStatusWindowAndTheConsole) {
   });
   Button("btnCommandTest")->click();
   EXPECT_EQ(opened, "T_frmCommandTest");
-  EXPECT_NE(TsplHandle(), nullptr) << "the library printer is made afresh after the console";
+  // The selection makes the library printer with M30; after the console it is made afresh with
+  // the printer's map name.
+  auto* library = dynamic_cast<LinuxPrinterSdk*>(&TsplSdk());
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(Module().PrinterMapName, "M01");
+  EXPECT_EQ(library->ModelOf(TsplHandle()), "M01");
 }
 
 }  // namespace
