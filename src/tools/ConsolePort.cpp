@@ -2,17 +2,12 @@
 
 #include <chrono>
 
+#include "core/TextFile.h"
 #include "core/WaitClock.h"
 #include "device/DeviceErrors.h"
 #include "device/PrinterSession.h"
 
 namespace tarq {
-
-namespace {
-
-std::u16string Utf16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
-}  // namespace
 
 ConsolePort::~ConsolePort() {
   Close();
@@ -24,14 +19,13 @@ int ConsolePort::Create() {
     Close();
     EscSdk().PrinterDestroy(&handle_);
   }
-  return EscSdk().PrinterCreator(&handle_, Utf16(kConsoleModel));
+  return EscSdk().PrinterCreator(&handle_, Utf8ToUtf16(kConsoleModel));
 }
 
 int ConsolePort::Open(const std::string& port) {
   if (open_) return kResultOk;
   if (handle_ == nullptr) return kErrNoHandle;
-  // Port strings are ASCII ("NET,127.0.0.1:9100", "COM-ttyUSB0,BAUDRATE_9600").
-  const int result = EscSdk().PortOpen(handle_, Utf16(port));
+  const int result = EscSdk().PortOpen(handle_, Utf8ToUtf16(port));
   open_ = result == kResultOk || result == kErrAlreadyOpen;
   return result;
 }
