@@ -294,6 +294,7 @@ Exchange PrinterEngine::HandleGetval(Command c) {
     status[17] = static_cast<char>(status17_);
     status[18] = static_cast<char>(status18_);
     reply = Reply{status};
+    StatusAnswered();
   } else if (key == "pack_length") {
     Bytes out(4, '\0');
     PutLe32(out, 0, profile_.otaPacketLength);
@@ -568,6 +569,7 @@ std::string PrinterEngine::SaveState() const {
   out << "block " << ToHex(block_) << "\n";
   out << "journey " << journey_ << "\n";
   out << "tag " << ToHex(rfidTag_) << "\n";
+  out << "status " << ToHex(Bytes{static_cast<char>(status17_), static_cast<char>(status18_)}) << "\n";
   for (const auto& [k, v] : values_) out << "value " << ToHex(k) << " " << ToHex(v) << "\n";
   for (const auto& [k, v] : keys_) out << "key " << k << " " << ToHex(v) << "\n";
   for (const auto& [k, v] : files_)
@@ -584,7 +586,7 @@ bool PrinterEngine::LoadState(const std::string& text, std::string* error) {
   std::istringstream in(text);
   std::string line;
   if (!std::getline(in, line) || line != "tarq-printer-state 1") return fail("not a printer state file");
-  Bytes block, tag, name;
+  Bytes block, tag, name, status;
   uint32_t journey = journey_;
   std::map<std::string, std::string> values;
   std::map<int, Bytes> keys;
@@ -603,6 +605,7 @@ bool PrinterEngine::LoadState(const std::string& text, std::string* error) {
     else if (word == "block") ok = FromHex(a, block) && (block.empty() || BlockIsValid(block));
     else if (word == "journey") ok = ParseUint(a, journey);
     else if (word == "tag") ok = FromHex(a, tag);
+    else if (word == "status") ok = FromHex(a, status) && status.size() == 2;
     else if (word == "value") {
       ok = FromHex(a, x) && FromHex(b, y);
       values[x] = y;
@@ -627,6 +630,7 @@ bool PrinterEngine::LoadState(const std::string& text, std::string* error) {
   block_ = block;
   journey_ = journey;
   rfidTag_ = tag;
+  if (status.size() == 2) RaiseStatus(static_cast<uint8_t>(status[0]), static_cast<uint8_t>(status[1]), -1);
   values_ = values;
   keys_ = keys;
   files_ = files;

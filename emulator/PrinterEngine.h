@@ -79,6 +79,11 @@ class PrinterEngine {
   void SetCapacity(char memory, uint32_t bytes) {
     (memory == 'R' ? ramCapacity_ : flashCapacity_) = bytes;
   }
+  // Raises a condition (StatusWords.h): the status bytes as given until clearAfter status answers
+  // have gone out (-1: for good); then the model's usual status again.
+  void RaiseStatus(uint8_t byte17, uint8_t byte18, int clearAfter);
+  uint8_t StatusByte17() const { return status17_; }
+  uint8_t StatusByte18() const { return status18_; }
   // Stores the parameter block exactly as given (no marker or checksum check; a block-read
   // reply still carries a fresh checksum), so a test can give the printer any settings, also a
   // block with a wrong marker.
@@ -117,6 +122,7 @@ class PrinterEngine {
   Exchange HandleDownloadPacket(Command c);
   Exchange HandleOtaPacket(Command c);
   Exchange HandlePackageHeader(Command c);
+  void StatusAnswered();
 
   std::string BluetoothNameAnswer() const;
   uint32_t UsedCapacity(char memory) const;
@@ -140,6 +146,7 @@ class PrinterEngine {
   uint32_t journey_ = 0;
   uint8_t status17_ = 0, status18_ = 0;
   std::optional<uint32_t> flashCapacity_, ramCapacity_;  // set by SetCapacity
+  int statusClearAfter_ = -1;  // status answers left until a raised condition clears
   bool dirty_ = false;
 
   // Per-connection modes.

@@ -1,5 +1,7 @@
 // tarq-printer-emulator: a label printer of our product line on TCP or a pseudo-terminal.
 #include "emulator/Emulator.h"
+#include "emulator/PrinterEngine.h"
+#include "emulator/StatusWords.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -29,6 +32,7 @@ int main(int argc, char** argv) {
   std::string listen = "127.0.0.1:9100";
   std::string model, pty, journal, state;
   std::vector<std::string> faults;
+  std::string status;
   bool listModels = false;
   app.add_option("--listen", listen, "ADDRESS:PORT to listen on (IPv4; port 0 picks a free port)")
       ->capture_default_str();
@@ -38,6 +42,9 @@ int main(int argc, char** argv) {
   app.add_option("--state", state, "load the printer's state from FILE at start and save it there");
   app.add_option("--fault", faults,
                  "KIND[=PARAM][@COMMAND][#SKIP][*COUNT]; KIND: no-reply, late, short, bad-checksum, bad-echo, refuse, drop");
+  app.add_option("--status", status,
+                 "WORD[,WORD…][*N]: raise status words (paper-out, cover-open, ribbon-out, head-hot, …); "
+                 "*N: they clear after N status answers");
   app.add_flag("--list-models", listModels, "print the model profiles and exit");
   CLI11_PARSE(app, argc, argv);
 
@@ -68,6 +75,16 @@ int main(int argc, char** argv) {
     options.faults.push_back(*rule);
   }
 
+  std::optional<RaisedStatus> raised;
+  if (!status.empty()) {
+    std::string why;
+    raised = ParseStatusWords(status, &why);
+    if (!raised) {
+      std::cerr << "tarq-printer-emulator: --status: " << why << "\n";
+      return 2;
+    }
+  }
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   Emulator emulator(options);
@@ -75,6 +92,11 @@ int main(int argc, char** argv) {
   if (!emulator.Start(&error)) {
     std::cerr << "tarq-printer-emulator: " << error << "\n";
     return 1;
+  }
+  if (raised) {
+    emulator.WithEngine([&](PrinterEngine& engine) {
+      engine.RaiseStatus(raised->byte17, raised->byte18, raised->clearAfter);
+    });
   }
   if (!pty.empty())
     std::cout << "tarq-printer-emulator: " << emulator.Profile().name << " on " << emulator.PtyDevice()

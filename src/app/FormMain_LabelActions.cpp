@@ -595,7 +595,14 @@ void T_frmMain_Label::OpenFormButtonClick() {
   if (it == kForms.end()) return;
   if (it->second.second && !RunIdentityPreCheck()) return;
   auto form = services_.Forms.find(it->second.first);
-  if (form != services_.Forms.end()) form->second(this);
+  if (form == services_.Forms.end()) return;
+  form->second(this);
+  if (button == "btnCommandTest") {
+    // The console used a library printer of its own; the selected printer's is made afresh.
+    const std::string& map = Module().PrinterMapName;
+    const int created = CreateTspl(lists_.InGroup("ModelsCreatedAsM150", map) ? "M150" : map);
+    if (created != 0) ErrorBoxWithCode("_Err_CreatePrinter", created);
+  }
 }
 
 void T_frmMain_Label::btnGetProtocolTypeClick() {

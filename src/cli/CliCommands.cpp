@@ -25,6 +25,7 @@
 #include "device/PortEnumeration.h"
 #include "device/PrinterSdk.h"
 #include "device/Transport.h"
+#include "tools/ConsoleBytes.h"
 
 namespace tarq::cli {
 
@@ -220,16 +221,10 @@ class Runner {
     if (command == "block-write") ReadBlockFile();
     if (command == "send") {
       if (r_.hex) {
-        bytes_ = HexTextToBytes(*r_.hex);
-        // Every blank-separated pair must have become a byte: nothing is silently dropped.
-        std::size_t pairs = 0;
-        for (const std::string& part : SplitText(*r_.hex, " ")) {
-          if (!part.empty()) ++pairs;
-        }
-        if (pairs != bytes_.size()) {
-          throw UsageError{"--hex takes pairs of hexadecimal digits separated by blanks: " +
-                           *r_.hex};
-        }
+        // The command console's forms: "1B 40", "0x1B,0x40", items on several lines.
+        const HexParse parse = ParseConsoleHex(*r_.hex);
+        if (!parse.ok) throw UsageError{"--hex: " + HexErrorText(parse)};
+        bytes_ = parse.bytes;
       } else if (r_.rawText) {
         bytes_ = *r_.rawText;
       }
@@ -585,7 +580,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   setkey->add_option("--sword", r.sword, "signed 16-bit value -32768..32767");
   setkey->add_option("--group", r.group, "group byte")->capture_default_str();
   auto* send = app.add_subcommand("send", "send raw bytes, optionally read the reply");
-  auto* hex = send->add_option("--hex", r.hex, "bytes as hex pairs, e.g. \"1B 40\"");
+  auto* hex = send->add_option("--hex", r.hex, "bytes as hexadecimal items, e.g. \"1B 40\" or \"0x1B,0x40\"");
   auto* text = send->add_option("--text", r.rawText, "bytes as text");
   hex->excludes(text);
   send->add_option("--read", r.readCount, "read up to N reply bytes and print them in hex");
