@@ -113,9 +113,7 @@ std::string NonZero(std::string_view reply) {
 RfidOutcome WriteLevel(std::string_view key, std::string_view value, int maximum,
                        std::string_view rangeKey) {
   const std::string_view trimmed = TrimBlanks(value);
-  bool number = !trimmed.empty() && trimmed.size() <= 3;
-  for (char c : trimmed) number = number && c >= '0' && c <= '9';
-  if (!number || std::stoi(std::string(trimmed)) > maximum) {
+  if (!RfidLevel(value, maximum)) {
     std::string text = WithValue(LookupText(rangeKey), "0");
     text = WithValue(text, std::to_string(maximum));
     return {std::string(rangeKey), text, false, {}};
@@ -129,6 +127,17 @@ RfidOutcome WriteLevel(std::string_view key, std::string_view value, int maximum
 }
 
 }  // namespace
+
+std::optional<int> RfidLevel(std::string_view value, int maximum) {
+  const std::string_view trimmed = TrimBlanks(value);
+  if (trimmed.empty() || trimmed.size() > 3) return std::nullopt;
+  for (char c : trimmed) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const int level = std::stoi(std::string(trimmed));
+  if (level > maximum) return std::nullopt;
+  return level;
+}
 
 std::optional<int> RfidReadLength(std::string_view text) {
   const std::string_view trimmed = TrimBlanks(text);

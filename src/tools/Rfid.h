@@ -51,6 +51,9 @@ struct RfidParameters {
 // getval rfid_power_level, rfid_rssi_level and, for versionModel, rfid_version.
 RfidParameters RfidReadParameters(bool versionModel);
 
+// A power or RSSI value as typed: an integer from 0 to maximum, else nullopt.
+std::optional<int> RfidLevel(std::string_view value, int maximum);
+
 // Power (0 … 150) or RSSI threshold (0 … 255) as typed; a value out of range is refused with
 // Lang00010011 / Lang00010012 (information) and nothing is sent.
 RfidOutcome RfidWritePower(std::string_view value);
