@@ -1,5 +1,6 @@
 #include "tools/ScanTest.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/Settings.h"
@@ -9,6 +10,7 @@
 #include "device/mdlCommands.h"
 #include "device/mdlDevBasePrt.h"
 #include "device/PrinterSession.h"
+#include "device/Transport.h"
 
 namespace tarq {
 
@@ -43,7 +45,15 @@ std::string ComposeScanJob(std::string_view reply, std::string_view widthText,
 }
 
 bool RunScanCycle(std::string_view widthText, std::string_view heightText) {
+  // The ten reads of a cycle only look for what has come (the 100 ms before each is the pacing),
+  // so a scanner that never answers ends a cycle after about 1.1 s rather than after ten full
+  // read bounds. The connection takes its bounds when it opens.
+  const ReadTimeouts previous = CurrentReadTimeouts();
+  ReadTimeouts look = previous;
+  look.firstByteMs = std::min(previous.firstByteMs, 10);
+  SetReadTimeouts(look);
   PrinterSession session(SessionLibrary::Tspl);
+  SetReadTimeouts(previous);
   if (!session.IsOpen() || session.Request(BuildDo(kKeyScanTrigger)) != kResultOk) return false;
   std::string reply;
   for (int attempt = 0; attempt < 10 && reply.empty(); ++attempt) {
