@@ -24,6 +24,8 @@
 #include "core/Settings.h"
 #include "device/mdlDevBasePrt.h"
 #include "language/TextTable.h"
+#include "params/ParamVocabulary.h"
+#include "tools/forms/PrintToolFormsRegistry.h"
 #include "ui/ExchangeRunner.h"
 #include "ui/QtText.h"
 
@@ -503,6 +505,8 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
         }
       }
     }
+    // The two label windows get the model's maximum printable width in mm.
+    if (type == 1 || type == 2) setProperty(kPrintTextPaperWidthProperty, Q(ModelPaperWidth()).toInt());
     openForm(type == 1 ? "T_frmPrintTextLabelCpclM14bt"
                        : type == 2 ? "T_frmPrintTextLabel" : "T_frmPrintText");
     return;
@@ -594,6 +598,18 @@ void T_frmMain_Label::OpenFormButtonClick() {
   auto it = kForms.find(button);
   if (it == kForms.end()) return;
   if (it->second.second && !RunIdentityPreCheck()) return;
+  if (button == "btnScanTest") {
+    // The scan test needs the port: it is tried first (0 and 5 count as open).
+    int opened = -6;
+    const bool openedInTime =
+        AwayFromWindow([&] { opened = services_.OpenTspl ? services_.OpenTspl(portString_) : -6; });
+    if (services_.CloseTspl) services_.CloseTspl(portString_);
+    if (!openedInTime) return;
+    if (opened != 0 && opened != 5) {
+      ShowOpenError(opened);
+      return;
+    }
+  }
   auto form = services_.Forms.find(it->second.first);
   if (form == services_.Forms.end()) return;
   form->second(this);

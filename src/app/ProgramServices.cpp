@@ -17,6 +17,7 @@
 #include "language/LanguageStartUp.h"
 #include "download/forms/DownloadFormsRegistry.h"
 #include "params/forms/ParaFormRegistry.h"
+#include "tools/forms/PrintToolFormsRegistry.h"
 #include "tools/forms/ToolFormsRegistry.h"
 
 namespace tarq {
@@ -153,6 +154,7 @@ MainWindowServices ProgramMainWindowServices() {
   RegisterBlockParaForms(s.Forms);
   RegisterDownloadForms(s.Forms);
   RegisterToolForms(s.Forms);
+  RegisterPrintToolForms(s.Forms);
   return s;
 }
 
