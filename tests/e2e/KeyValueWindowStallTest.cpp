@@ -24,8 +24,6 @@
 namespace tarq::test {
 namespace {
 
-constexpr qint64 kLongestStallMs = 100;
-
 class KeyValueStallTest : public ProgramEmulatorFixture {
  protected:
   void TearDown() override {
@@ -109,7 +107,7 @@ TEST_P(KeyValueSilentPrinter, ReadingNeverStallsTheWindowAndCancelEndsIt) {
   meter.Stop();
 
   ASSERT_TRUE(over) << "requests " << Requests();
-  EXPECT_LT(meter.LongestStallMs(), kLongestStallMs);
+  EXPECT_LT(meter.LongestStallMs(), LongestTolerableStallMs());
   EXPECT_EQ(busyText, std::string("Reading settings from ") + c.kind + "…");
   EXPECT_FALSE(PrinterSession::Active());
   EXPECT_EQ(PrinterSession::OpenCount() - opens, 1);

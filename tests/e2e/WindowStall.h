@@ -11,7 +11,15 @@
 #include <algorithm>
 #include <functional>
 
+#include "device/Transport.h"
+
 namespace tarq::test {
+
+// The longest pause of the window thread a test lets pass. A printer read done on the window
+// thread would hold it for at least the transport's first-byte bound (500 ms); pauses well below
+// that are the machine's own (a loaded build machine running tests side by side pauses a thread
+// for 100–200 ms now and then), so the margin tells a frozen window from a busy machine.
+inline qint64 LongestTolerableStallMs() { return CurrentReadTimeouts().firstByteMs * 4 / 5; }
 
 class WindowStallMeter {
  public:

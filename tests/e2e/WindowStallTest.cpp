@@ -18,8 +18,6 @@
 namespace tarq::test {
 namespace {
 
-constexpr qint64 kLongestStallMs = 100;
-
 class WindowStallTest : public BlockFormFixture {
  protected:
   void SilentPrinter() { emulator_->AddFault(*emu::ParseFault("no-reply")); }
@@ -59,7 +57,7 @@ TEST_F(WindowStallTest, BlockFormReadFromASilentPrinterNeverStallsTheWindow) {
   const bool closed = WaitUntilClosed();
   meter.Stop();
 
-  EXPECT_LT(meter.LongestStallMs(), kLongestStallMs);
+  EXPECT_LT(meter.LongestStallMs(), LongestTolerableStallMs());
   EXPECT_TRUE(busyLineShown);
   EXPECT_EQ(busyText, "Reading settings from M01…");
   EXPECT_EQ(form_->findChild<QLabel*>("lblBusy"), nullptr);  // gone once the read ended
@@ -95,7 +93,7 @@ TEST_F(WindowStallTest, CancelEndsASilentBlockReadEarlyWithThePortClosed) {
   meter.Stop();
 
   ASSERT_TRUE(sinceCancel.isValid()) << "Cancel was never offered during the read";
-  EXPECT_LT(meter.LongestStallMs(), kLongestStallMs);
+  EXPECT_LT(meter.LongestStallMs(), LongestTolerableStallMs());
   // The read waited out only the bound it was in.
   EXPECT_LT(afterCancelMs, SilentBlockReadBoundsMs() / 2) << "bounds " << SilentBlockReadBoundsMs();
   EXPECT_FALSE(form_->BlockWasRead());
@@ -118,7 +116,7 @@ TEST_F(WindowStallTest, MainWindowDetectionAgainstASilentPrinterNeverStallsTheWi
   meter.Start();
   Button("btnStartLearn")->click();
   meter.Stop();
-  EXPECT_LT(meter.LongestStallMs(), kLongestStallMs);
+  EXPECT_LT(meter.LongestStallMs(), LongestTolerableStallMs());
   // The detection asked the printer (a two-language printer is asked for its language).
   EXPECT_TRUE(emulator_->WaitForCommand("getval", "ppl").has_value());
 }
