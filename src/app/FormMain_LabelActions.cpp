@@ -153,9 +153,9 @@ void T_frmMain_Label::LayoutFunctionButtons() {
     static const std::map<std::string, std::vector<std::string>> kForms = {
         {"btnPrinterInformation", {"T_frmPrinterInformation"}},
         {"btnPrintText", {"T_frmPrintTextLabel", "T_frmPrintText", "T_frmPrintTextLabelCpclM14bt"}},
-        {"Button1", {"TfrmDLUF"}},
+        {"Button1", {"TfrmDLF"}},
         {"Button2", {"TfrmDLFile", "TfrmDLFile_M08"}},
-        {"Button3", {"TfrmDLF"}},
+        {"Button3", {"TfrmDLUF"}},
         {"Button4", {"T_frmPrinterStatus"}},
         {"btnCommandTest", {"T_frmCommandTest"}},
         {"btnScanTest", {"T_frmScanTest"}},
@@ -481,13 +481,16 @@ void T_frmMain_Label::RunFixedCommand(const std::string& button) {
     openForm("T_frmPrinterInformation");
     return;
   } else if (button == "Button1") {
-    openForm("TfrmDLUF");
+    // The font button (caption "FormMain_Label_btnDLF", shown for the "IsbtnDLFont" models) opens
+    // the font window and the user-font button (Button3, "FormMain_Label_btnDLUF", the "x1"
+    // models) the user-font window: each opens the window its caption names.
+    openForm("TfrmDLF");
     return;
   } else if (button == "Button2") {
     openForm(lists_.InCatalog("DLFile_M08", printer.BasName) ? "TfrmDLFile_M08" : "TfrmDLFile");
     return;
   } else if (button == "Button3") {
-    openForm("TfrmDLF");
+    openForm("TfrmDLUF");
     return;
   } else if (button == "btnPrintText") {
     int type = 3;

@@ -1,8 +1,9 @@
-// The main window's font, file and second font buttons open the download windows by class name
-// for the models the catalog lists them for.
+// The main window's font, file and user-font buttons open the download windows by class name for
+// the models the catalog lists them for, each the window its caption names.
 #include <QTimer>
 
 #include "DownloadFormFixture.h"
+#include "core/Settings.h"
 
 namespace tarq {
 namespace {
@@ -11,6 +12,7 @@ struct ButtonCase {
   const char* model;
   const char* button;
   const char* window;
+  const char* caption;  // the button's language key
 };
 
 class DownloadButtons : public test::DownloadFormFixture,
@@ -21,6 +23,7 @@ TEST_P(DownloadButtons, OpenTheirWindow) {
   QPushButton* button = Button(GetParam().button);
   ASSERT_TRUE(button->isVisibleTo(window_.get()));
   ASSERT_TRUE(button->isEnabled());
+  EXPECT_EQ(button->text().toStdString(), LookupText(GetParam().caption));
   // The window opens modally: a timer notes which one and closes it (again, until it goes,
   // since a close during its opening exchange only cancels that exchange).
   std::string opened;
@@ -39,10 +42,10 @@ TEST_P(DownloadButtons, OpenTheirWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, DownloadButtons,
-    ::testing::Values(ButtonCase{"M08", "Button1", "TfrmDLUF"},
-                      ButtonCase{"M08", "Button2", "TfrmDLFile_M08"},
-                      ButtonCase{"M01", "Button2", "TfrmDLFile"},
-                      ButtonCase{"M01", "Button3", "TfrmDLF"}),
+    ::testing::Values(ButtonCase{"M08", "Button1", "TfrmDLF", "FormMain_Label_btnDLF"},
+                      ButtonCase{"M08", "Button2", "TfrmDLFile_M08", "FormMain_Label_btnDLFile"},
+                      ButtonCase{"M01", "Button2", "TfrmDLFile", "FormMain_Label_btnDLFile"},
+                      ButtonCase{"M01", "Button3", "TfrmDLUF", "FormMain_Label_btnDLUF"}),
     [](const auto& info) {
       return std::string(info.param.model) + "_" + info.param.button;
     });
