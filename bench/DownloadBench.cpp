@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   std::printf("paced  %4d packets  %9.1f ms  prescribed waits %8.1f ms  overhead %7.1f ms (%.2f%%)\n",
               packets, paced.totalMs, paced.waitsMs, overhead,
               paced.waitsMs > 0 ? 100.0 * overhead / paced.waitsMs : 0.0);
-  std::printf("fast   %4d packets  %9.1f ms  of which fixed waits %6.1f ms (handshake, settling)\n",
+  std::printf("fast   %4d packets  %9.1f ms  of which fixed waits %6.1f ms (the reply reads' 50 ms)\n",
               packets, fast.totalMs, fast.waitsMs);
   std::printf("speed-up of the whole download: %.1f x\n", paced.totalMs / fast.totalMs);
   const double pacedPackets = PacketsOnly(payload, false);
