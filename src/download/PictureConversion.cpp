@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "core/PlatformPaths.h"
 #include "core/mdlGlobalVar.h"
@@ -27,6 +28,8 @@ namespace tarq {
 
 namespace {
 
+// The JPEG reader decodes with its fast integer transform below this quality.
+constexpr int kFastJpegDecodeQuality = 49;
 // Largest side of a converted picture. The printer takes at most 1248 dots across; the bound only
 // keeps a mistaken magnification from asking for gigabytes.
 constexpr int kMaxScaledSide = 32767;
@@ -280,6 +283,12 @@ Conversion ConvertPicture(const std::string& sourcePath, double magnification) {
     if (target.width() <= original.width() && target.height() <= original.height() &&
         target != original) {
       reader.setScaledSize(target);
+    } else if (std::string_view(decoder) == "jpeg") {
+      // Read at full size (the reader smooths its own shrinking only at a high quality): below
+      // quality 50 the JPEG reader takes its fast integer transform. A picture that becomes
+      // black and white dots does not need the finer one, and decoding is nearly all the time
+      // a large photo takes.
+      reader.setQuality(kFastJpegDecodeQuality);
     }
   }
 

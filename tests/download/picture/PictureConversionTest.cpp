@@ -308,6 +308,31 @@ TEST_F(PictureConversion, JpegShrunkWhileDecodingKeepsItsShapes) {
   }
 }
 
+// At full size the JPEG reader takes its fast transform: the shapes and colours still come out
+// as dots of the right kind (a mid grey above and below the threshold included).
+TEST_F(PictureConversion, JpegAtFullSizeKeepsItsShapes) {
+  QImage image = Solid(160, 120, qRgb(255, 255, 255));
+  for (int y = 0; y < 120; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < 40; ++x) line[x] = qRgb(0, 0, 0);
+    for (int x = 80; x < 120; ++x) line[x] = qRgb(110, 110, 110);  // sum 330: black
+    for (int x = 120; x < 160; ++x) line[x] = qRgb(150, 150, 150);  // sum 450: white
+  }
+  const std::string source = Save(image, "photo.jpg", "jpeg");
+  const Conversion c = tarq::ConvertPicture(source, 1.0);
+  ASSERT_EQ(c.error, PictureError::None);
+  ASSERT_EQ(c.bitmap.width, 160);
+  ASSERT_EQ(c.bitmap.height, 120);
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 160; x += 1) {
+      const int inBand = x % 40;
+      if (inBand < 4 || inBand > 35) continue;  // compression blurs the band edges
+      const bool black = x < 40 || (x >= 80 && x < 120);
+      EXPECT_EQ(c.bitmap.Black(x, y), black) << x << "," << y;
+    }
+  }
+}
+
 // --- nearest colour --------------------------------------------------------------------------
 
 struct ColourCase {
