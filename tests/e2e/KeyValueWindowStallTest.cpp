@@ -152,6 +152,8 @@ TEST_P(KeyValueSessions, ReadIsOneSessionAndSetOneMore) {
   form_->findChild<QPushButton*>("btnSet")->click();
   ASSERT_TRUE(TurnUntil([&] { return !form_->isVisible(); }, 20000));
   EXPECT_EQ(PrinterSession::OpenCount() - opens, 2);
+  // The "do" has no reply: the emulator may still be reading it when the form closes.
+  ASSERT_TRUE(emulator_->WaitForCommand("do").has_value());
   EXPECT_EQ(CountOf("connect") - readConnections, 1u);  // the "do" after the writes included
   EXPECT_GE(CountOf("do"), 1u);
   EXPECT_FALSE(PrinterSession::Active());

@@ -129,6 +129,8 @@ TEST_F(WindowStallTest, BlockFormReadsAndSetsOverOneSessionOpenEach) {
   EXPECT_EQ(PrinterSession::OpenCount() - before, 1);
   SetButton()->click();
   EXPECT_EQ(PrinterSession::OpenCount() - before, 2);
+  // The write has no reply: the emulator may still be reading it when Set returns.
+  ASSERT_TRUE(emulator_->WaitForCommand("block-write").has_value());
   EXPECT_EQ(CountOf("block-write"), 1u);
   EXPECT_EQ(CountOf("connect"), 2u);
 }
