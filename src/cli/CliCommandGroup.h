@@ -42,5 +42,7 @@ std::unique_ptr<CliCommandGroup> MakeDownloadCommands();
 std::unique_ptr<CliCommandGroup> MakeToolCommands();
 // print-text, scan-test, rfid.
 std::unique_ptr<CliCommandGroup> MakePrintToolCommands();
+// firmware.
+std::unique_ptr<CliCommandGroup> MakeFirmwareCommands();
 
 }  // namespace tarq::cli
