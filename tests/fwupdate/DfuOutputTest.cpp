@@ -4,6 +4,9 @@
 
 #include "fwupdate/DfuOutput.h"
 
+// Failures show texts as text.
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace tarq::fwupdate {
 namespace {
 
@@ -11,6 +14,7 @@ namespace {
 
 struct FoundCase {
   const char* what;
+  friend void PrintTo(const FoundCase& c, std::ostream* out) { *out << c.what; }
   const char* line;
   std::optional<DfuDevice> device;
 };
@@ -75,6 +79,7 @@ TEST(PrintersInListTest, ListsEachPrinterOnceAndOnlyOurs) {
 
 struct ProgressCase {
   const char* what;
+  friend void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.what; }
   std::vector<const char*> pieces;       // the output as it arrives
   std::vector<int> percentAfterEach;     // -1: the piece shows no progress
   const char* phase;                     // of the last progress seen
@@ -159,6 +164,7 @@ TEST(OutputReaderTest, LastLinesSkipTrailingBlanksAndKeepTheEnd) {
 
 struct OutcomeCase {
   const char* what;
+  friend void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.what; }
   bool exitedNormally;
   int exitCode;
   QStringList lines;

@@ -20,6 +20,9 @@
 #include "fwupdate/DfuToolWindow.h"
 #include "fwupdate/ToolTexts.h"
 
+// Failures show texts as text.
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace tarq::fwupdate {
 namespace {
 
@@ -306,6 +309,7 @@ TEST_F(DfuToolWindowTest, AnUnreadableFileIsRefusedBeforeDfuUtilRuns) {
 // is a dfu-util that ignores SIGTERM: it is killed after the grace time.
 struct CancelCase {
   const char* what;
+  friend void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.what; }
   const char* trap;
 };
 
