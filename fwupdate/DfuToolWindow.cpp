@@ -239,8 +239,11 @@ void DfuToolWindow::OnFinished(int exitCode, QProcess::ExitStatus status) {
       ShowResult(QString(), true);
     } else if (normal && exitCode == 0) {
       FinishList(output_.Text());
+    } else if (const DfuOutcome outcome = OutcomeOf(normal, exitCode, lines);
+               outcome == DfuOutcome::Failed) {
+      ShowResult(T(text::kListFailed), false, output_.LastLines(kDetailLines));
     } else {
-      FinishDownload(OutcomeOf(normal, exitCode, lines));
+      FinishDownload(outcome);
     }
   } else {
     FinishDownload(cancelled_ ? DfuOutcome::Failed : OutcomeOf(normal, exitCode, lines));

@@ -49,6 +49,8 @@ inline constexpr const char* kFileUnreadable =
 inline constexpr const char* kFailed =
     "The transfer failed. The printer stays in update mode; check the cable and try again. "
     "The details below show what dfu-util reported.";
+inline constexpr const char* kListFailed =
+    "dfu-util could not list the USB devices. The details below show what it reported.";
 inline constexpr const char* kCancelled =
     "The update was cancelled. The printer stays in update mode; start the update again before "
     "you use it.";

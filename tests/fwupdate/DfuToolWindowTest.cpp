@@ -238,6 +238,19 @@ TEST_F(DfuToolWindowTest, ARefusedDeviceIsPermissionDenied) {
                   .contains(QStringLiteral("LIBUSB_ERROR_ACCESS")));
 }
 
+TEST_F(DfuToolWindowTest, AFailedListShowsWhatDfuUtilSaid) {
+  WriteFake(QStringLiteral("echo 'dfu-util 0.11'\n"
+                           "echo 'dfu-util: Cannot get device list: LIBUSB_ERROR_NO_MEM' >&2\n"
+                           "exit 1\n"),
+            T(kGoodTransfer));
+  auto window = OpenWindow();
+  EXPECT_EQ(Status(*window), T(text::kListFailed));
+  EXPECT_TRUE(Find<QPlainTextEdit>(*window, "detailsBox")
+                  ->toPlainText()
+                  .endsWith(QStringLiteral("dfu-util: Cannot get device list: LIBUSB_ERROR_NO_MEM")));
+  EXPECT_FALSE(Find<QPushButton>(*window, "updateButton")->isEnabled());
+}
+
 TEST_F(DfuToolWindowTest, AMissingDfuUtilSaysHowToInstallIt) {
   qputenv("TARQ_DFU_UTIL", dir_.filePath(QStringLiteral("no-such-dfu-util")).toUtf8());
   auto window = OpenWindow();
