@@ -30,6 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<long long> gWaitedMs{0};
+std::atomic<long long> gSleptUs{0};  // what the sleeps really took
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when not found.
 long long StatusKilobytes(const std::string& field) {
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
   const long long megabytes = argc > 1 ? std::max(1LL, std::atoll(argv[1])) : 16;
   tarq::SetWaitFunction([](int ms) {
     gWaitedMs += ms;
+    const auto before = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    gSleptUs += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before).count();
   });
 
   tarq::emu::EmulatorOptions options;
@@ -104,7 +107,15 @@ int main(int argc, char** argv) {
               observer.last.doneKilobytes);
   std::printf("time      %10.1f ms  prescribed waits %10.1f ms  overhead %8.1f ms (%.2f%%)\n",
               totalMs, waitsMs, overheadMs, 100.0 * overheadMs / waitsMs);
-  std::printf("          per packet: %.3f ms overhead\n", overheadMs / std::max(1, observer.last.done));
+  // The overhead in two parts: the sleeps ending later than asked (the system's timer slack and
+  // scheduling, more on a loaded machine), and everything outside the sleeps (our work and the
+  // exchanges on loopback, the emulator's included).
+  const double sleptMs = static_cast<double>(gSleptUs.load()) / 1000.0;
+  const int packets = std::max(1, observer.last.done);
+  std::printf("          sleeps late by %.1f ms (%.3f ms per packet), outside the sleeps %.1f ms "
+              "(%.3f ms per packet)\n",
+              sleptMs - waitsMs, (sleptMs - waitsMs) / packets, totalMs - sleptMs,
+              (totalMs - sleptMs) / packets);
   const long long aboveIdleKb = peakKb - idleKb;
   std::printf("memory    idle %.1f MB, with the file %.1f MB, peak (VmHWM) %.1f MB\n", Mb(idleKb),
               Mb(withFileKb), Mb(peakKb));
