@@ -211,6 +211,18 @@ TEST_F(FirmwareFormsTest, PackageSuccessForAModelNotToldToRestart) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Message", "_DownloadSuccess")});
 }
 
+TEST_F(FirmwareFormsTest, PackageGoneBeforeTheDownloadIsNamedAndNothingIsSent) {
+  StartOn("M08");
+  Open<TfrmGDL>();
+  const std::string path = Offer("update.pkg", TwoSectionPackage());
+  static_cast<TfrmGDL*>(form_.get())->ChooseFile(QString::fromStdString(path));
+  std::filesystem::remove(path);
+  Click("btnDownload");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "_Err_FileNotExist")});
+  EXPECT_EQ(Caption("btnDownload"), LookupText("FormDownloadFile_TSPL_btnDownload"));
+  EXPECT_TRUE(Commands("do").empty());
+}
+
 struct DamagedCase {
   const char* name;
   std::string bytes;

@@ -2,6 +2,7 @@
 // sees (the update-method query, ZZZDFUMODE, 1D 75 55 AA or nothing), which window opens, and
 // whether the outside update tool is started. The windows, the method dialog and the tool start
 // are replaced by recorders; the printer traffic is real.
+#include <QComboBox>
 #include <QTimer>
 #include <fstream>
 #include <sys/stat.h>
@@ -28,7 +29,8 @@ class FirmwareButtonTest : public test::DownloadFormFixture {
 
   // Starts the emulator with a profile and the program on a printer of this listed model, with
   // the firmware windows, the method dialog and the tool start recorded.
-  void Start(const std::string& model, const std::string& profile, bool recordTool = true) {
+  void Start(const std::string& model, const std::string& profile, bool recordTool = true,
+             bool recordDialog = true) {
     StartEmulator(profile);
     test::TempProgramFolder::Write(folder_.Files() + "PrinterList.txt",
                                    model + "|NET|" + Address() + "||0\r\n");
@@ -40,11 +42,13 @@ class FirmwareButtonTest : public test::DownloadFormFixture {
     for (const char* form : {"TfrmGDL", "TfrmDFU_M01P"}) {
       services.Forms[form] = [this, form](QWidget*) { opened_.push_back(form); };
     }
-    services.ChooseFirmwareMethod = [this](QWidget*, const FirmwareMethodChoice& start)
-        -> std::optional<std::string> {
-      dialogStarts_.push_back(start.Preselected + (start.Locked ? " locked" : " free"));
-      return dialogAnswer_;
-    };
+    if (recordDialog) {
+      services.ChooseFirmwareMethod = [this](QWidget*, const FirmwareMethodChoice& start)
+          -> std::optional<std::string> {
+        dialogStarts_.push_back(start.Preselected + (start.Locked ? " locked" : " free"));
+        return dialogAnswer_;
+      };
+    }
     if (recordTool) {
       services.StartUpdateTool = [this]() -> std::optional<std::string> {
         ++toolStarts_;
@@ -85,6 +89,25 @@ TEST_F(FirmwareButtonTest, BinAnswerLocksTheMethodAndOpensTheBinWindow) {
   EXPECT_TRUE(ModeCommands().empty());
   EXPECT_EQ(toolStarts_, 0);
   EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FirmwareButtonTest, TheProgramsMethodDialogShowsThePrintersLockedAnswer) {
+  Start("M01P", "M01P", /*recordTool=*/true, /*recordDialog=*/false);
+  // The dialog opens modally: a timer looks at it once and presses OK.
+  std::string seen;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal->objectName() != "TfrmDownFirmwareSelType" || !seen.empty()) return;
+    auto* combo = modal->findChild<QComboBox*>("cmbDownFirmwareType");
+    seen = combo->currentText().toStdString() + (combo->isEnabled() ? " free" : " locked");
+    modal->findChild<QPushButton*>("btnOk")->click();
+  });
+  presser.start(20);
+  Press();
+  presser.stop();
+  EXPECT_EQ(seen, LookupText("Lang_All_00010009_12") + " locked");
+  EXPECT_EQ(opened_, std::vector<std::string>{"TfrmDFU_M01P"});
 }
 
 TEST_F(FirmwareButtonTest, DfuChoiceGoesOnToThePackageWindowOfItsModel) {
