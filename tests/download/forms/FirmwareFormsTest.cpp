@@ -117,6 +117,26 @@ TEST_F(FirmwareFormsTest, BinWindowSendsTheFileInPacketsOfThePrintersSize) {
   EXPECT_TRUE(PortClosed());
 }
 
+TEST_F(FirmwareFormsTest, BinWindowCountsKilobytesPacketByPacket) {
+  StartOn("M01P");
+  // Each acknowledgement keeps the printer's answer a while: every count stays on screen long
+  // enough to be seen.
+  Fault("late=400@ota-packet");
+  auto* form = Open<TfrmDFU_M01P>();
+  form->ChooseFile(QString::fromStdString(Offer("printer.bin", Pattern(10000, 7))));
+  Click("btnDownload");
+  std::vector<std::string> seen;
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::string text = Label("lblProgressInfo");
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    return !form->UpdateRunning() && !Boxes().empty();
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{Counted("FormDownloadFont_lblProgressInfo", 10, 0),
+                                            Counted("FormDownloadFont_lblProgressInfo", 10, 4),
+                                            Counted("FormDownloadFont_lblProgressInfo", 10, 8),
+                                            Counted("FormDownloadFont_lblProgressInfo", 10, 10)}));
+}
+
 TEST_F(FirmwareFormsTest, BinWindowOfAModelWithoutTheKeywordEntrySendsTheModeBytes) {
   StartOn("M08");  // not in "FTN_Dfu_Head_BinType1": 1D 75 55 AA and the fixed wait
   auto* form = Open<TfrmDFU_M01P>();
@@ -147,6 +167,23 @@ TEST_F(FirmwareFormsTest, BinWindowRefusedAcknowledgementGivesOneBoxAndKeepsTheC
   Click("btnDownload");
   EXPECT_EQ(Caption("btnDownload"), LookupText("FormDownloadFont_btnDownload"));
   EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(FirmwareFormsTest, BinWindowSaysWhatItWaitsForAndFailsWithoutAPacketSize) {
+  StartOn("M01P");
+  Fault("no-reply@getval:pack_length");
+  auto* form = Open<TfrmDFU_M01P>();
+  form->ChooseFile(QString::fromStdString(Offer("printer.bin", Pattern(5000, 3))));
+  Click("btnDownload");
+  // While the printer keeps its answer the busy line names the question.
+  EXPECT_TRUE(PumpUntil([&] {
+    return Label("lblStage") == LookupText("FormFirmware_StageAsking") || !form->UpdateRunning();
+  }));
+  EXPECT_EQ(Label("lblStage"), LookupText("FormFirmware_StageAsking"));
+  ASSERT_TRUE(PumpUntil([&] { return !form->UpdateRunning() && !Boxes().empty(); }));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "FormDownloadFont_ErrIO")});
+  EXPECT_TRUE(Values("ota-packet").empty());
+  EXPECT_TRUE(PortClosed());
 }
 
 TEST_F(FirmwareFormsTest, BinWindowEmptyOrMissingFileSendsNothing) {
