@@ -6,7 +6,7 @@
 // function, which this benchmark wraps to add up what was asked.
 //
 // The emulator stands in for the printer inside this process, so its copy of the received
-// image counts in the peak as well; it is printed on its own line. Its journal is kept to 1 MB
+// image counts in the peak as well; it is printed on its own line. Its journal is kept to 64 KB
 // (a printer keeps no such log).
 //
 //   firmware_bench [MEGABYTES]      (default 16)
@@ -30,6 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<long long> gWaitedMs{0};
+std::atomic<long long> gSleptUs{0};  // what the sleeps really took
 
 // A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when not found.
 long long StatusKilobytes(const std::string& field) {
@@ -48,6 +49,19 @@ class QuietObserver : public tarq::FirmwareObserver {
   tarq::FirmwareProgress last;
 };
 
+// How late a bare 10 ms sleep ends on this machine right now (mean of 200, in ms): the part of
+// the overhead that is the system's, not the update's.
+double BareSleepLatenessMs() {
+  constexpr int kSleeps = 200;
+  double lateMs = 0;
+  for (int i = 0; i < kSleeps; ++i) {
+    const auto before = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lateMs += std::chrono::duration<double, std::milli>(Clock::now() - before).count() - 10.0;
+  }
+  return lateMs / kSleeps;
+}
+
 double Mb(long long kilobytes) { return static_cast<double>(kilobytes) / 1024.0; }
 
 }  // namespace
@@ -56,13 +70,15 @@ int main(int argc, char** argv) {
   const long long megabytes = argc > 1 ? std::max(1LL, std::atoll(argv[1])) : 16;
   tarq::SetWaitFunction([](int ms) {
     gWaitedMs += ms;
+    const auto before = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    gSleptUs += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before).count();
   });
 
   tarq::emu::EmulatorOptions options;
   options.port = 0;
   options.model = "M01P";
-  options.journalMaxBytes = 1u << 20;
+  options.journalMaxBytes = 64u << 10;
   tarq::emu::Emulator emulator(options);
   std::string error;
   if (!emulator.Start(&error)) {
@@ -78,6 +94,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
   const long long withFileKb = StatusKilobytes("VmRSS");
 
+  const double bareLateMs = BareSleepLatenessMs();
   QuietObserver observer;
   const std::atomic<bool> cancel{false};
   tarq::BinUpdateOptions update;  // the prescribed timing, mode switch by 1D 75 55 AA
@@ -85,6 +102,7 @@ int main(int argc, char** argv) {
   const tarq::FirmwareOutcome outcome = tarq::RunBinUpdate(file, update, observer, cancel);
   const double totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const long long peakKb = StatusKilobytes("VmHWM");
+  const double bareLateAfterMs = BareSleepLatenessMs();
 
   if (outcome.kind != tarq::FirmwareOutcome::Kind::Succeeded) {
     std::fprintf(stderr, "update failed: %s\n", outcome.failure.text.c_str());
@@ -104,7 +122,18 @@ int main(int argc, char** argv) {
               observer.last.doneKilobytes);
   std::printf("time      %10.1f ms  prescribed waits %10.1f ms  overhead %8.1f ms (%.2f%%)\n",
               totalMs, waitsMs, overheadMs, 100.0 * overheadMs / waitsMs);
-  std::printf("          per packet: %.3f ms overhead\n", overheadMs / std::max(1, observer.last.done));
+  // The overhead in two parts: the sleeps ending later than asked (the system's timer slack and
+  // scheduling, more on a loaded machine), and everything outside the sleeps (our work and the
+  // exchanges on loopback, the emulator's included).
+  const double sleptMs = static_cast<double>(gSleptUs.load()) / 1000.0;
+  const int packets = std::max(1, observer.last.done);
+  std::printf("          sleeps late by %.1f ms (%.3f ms per packet), outside the sleeps %.1f ms "
+              "(%.3f ms per packet)\n",
+              sleptMs - waitsMs, (sleptMs - waitsMs) / packets, totalMs - sleptMs,
+              (totalMs - sleptMs) / packets);
+  std::printf("          a bare 10 ms sleep on this machine: %.3f ms late just before, %.3f ms just "
+              "after (2 sleeps per packet)\n",
+              bareLateMs, bareLateAfterMs);
   const long long aboveIdleKb = peakKb - idleKb;
   std::printf("memory    idle %.1f MB, with the file %.1f MB, peak (VmHWM) %.1f MB\n", Mb(idleKb),
               Mb(withFileKb), Mb(peakKb));
