@@ -108,6 +108,8 @@ class T_frmMain_Label : public QMainWindow {
   // The status line after a fixed command: what was sent to which printer, or the error.
   void ShowStatus(const std::string& button, const std::string& error);
   void RunFixedCommand(const std::string& button);
+  // The firmware button: the method step and the DFU decision, then a window or the tool.
+  void FirmwareButtonClick();
   void ShowProtocol(const char* marker);
   // Runs a printer exchange away from the window thread with the busy line and Cancel; false
   // when the user cancelled it.

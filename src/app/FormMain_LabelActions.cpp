@@ -22,7 +22,10 @@
 #include "core/Prompt.h"
 #include "core/Roles.h"
 #include "core/Settings.h"
+#include "device/mdlCommands.h"
 #include "device/mdlDevBasePrt.h"
+#include "download/FirmwareUpdate.h"
+#include "download/forms/DownloadFormKit.h"
 #include "language/TextTable.h"
 #include "params/ParamVocabulary.h"
 #include "tools/forms/PrintToolFormsRegistry.h"
@@ -173,7 +176,9 @@ void T_frmMain_Label::LayoutFunctionButtons() {
     anyParameterForm = anyParameterForm || form.rfind("T_frmParaSet_", 0) == 0;
   }
   functionButtons_.at("btnParameterSetting")->setEnabled(anyParameterForm);
-  btnDFU_->setEnabled(services_.Forms.count("TfrmDFU") > 0);
+  // The firmware button leads to the method dialog, the firmware windows or the outside tool.
+  btnDFU_->setEnabled(services_.Forms.count("TfrmGDL") > 0 || services_.Forms.count("TfrmDFU_M01P") > 0 ||
+                      services_.StartUpdateTool != nullptr);
   btnDFU2_->setEnabled(services_.Forms.count("TfrmDFU_M01P") > 0);
   LayoutWindow(buttonCounter_);
 }
@@ -595,9 +600,12 @@ void T_frmMain_Label::OpenFormButtonClick() {
       {"Button4", {"T_frmPrinterStatus", false}},
       {"btnScanTest", {"T_frmScanTest", true}},
       {"btnRfidSet", {"TfrmRfidSet", true}},
-      {"btnDFU", {"TfrmDFU", true}},
       {"btnDFU2", {"TfrmDFU_M01P", true}},
   };
+  if (button == "btnDFU") {
+    FirmwareButtonClick();
+    return;
+  }
   auto it = kForms.find(button);
   if (it == kForms.end()) return;
   if (it->second.second && !RunIdentityPreCheck()) return;
@@ -621,6 +629,63 @@ void T_frmMain_Label::OpenFormButtonClick() {
     const std::string& map = Module().PrinterMapName;
     const int created = CreateTspl(lists_.InGroup("ModelsCreatedAsM150", map) ? "M150" : map);
     if (created != 0) ErrorBoxWithCode("_Err_CreatePrinter", created);
+  }
+}
+
+void T_frmMain_Label::FirmwareButtonClick() {
+  if (!RunIdentityPreCheck()) return;
+  FirmwareQueries queries;
+  queries.UpdateMethod = [this]() -> std::optional<std::string> {
+    std::optional<std::string> reply;
+    DownloadFailure failure;
+    if (!AwayFromWindow([&] { reply = QueryUpdateMethod(&failure); })) return std::nullopt;
+    if (!reply && !failure.text.empty()) ShowDownloadFailure(failure);
+    return reply;
+  };
+  queries.ChooseMethod = [this](const FirmwareMethodChoice& start) -> std::optional<std::string> {
+    if (!services_.ChooseFirmwareMethod) return std::nullopt;
+    return services_.ChooseFirmwareMethod(this, start);
+  };
+  queries.UsbIdentity = [this] {
+    std::string identity;
+    if (services_.UsbIdentity) AwayFromWindow([&] { identity = services_.UsbIdentity(); });
+    return identity;
+  };
+  queries.DfuModeUsbId = services_.FirmwareModeUsbId;
+  const FirmwareAction action = ChooseFirmwareAction(CurrentPrinter(), lists_, queries);
+  switch (action.What) {
+    case FirmwareAction::Kind::Stop:
+      return;
+    case FirmwareAction::Kind::OpenForm: {
+      auto form = services_.Forms.find(action.Form);
+      if (form == services_.Forms.end()) {
+        WriteDebugLog("Firmware form not in this build: " + action.Form);
+        return;
+      }
+      form->second(this);
+      return;
+    }
+    case FirmwareAction::Kind::StartTool:
+      break;
+  }
+  if (!action.ModeCommand.empty()) {
+    // The mode command alone; the printer then waits for the tool in its DFU mode.
+    const bool binary = action.ModeCommand == kDfuModeM14;
+    std::optional<DownloadFailure> failure;
+    if (!AwayFromWindow([&] { failure = SendDfuModeCommand(binary); })) return;
+    if (failure) {
+      ShowDownloadFailure(*failure);
+      return;
+    }
+  }
+  if (!services_.StartUpdateTool) return;
+  if (const auto missing = services_.StartUpdateTool()) {
+    // A technician must see which program was looked for, not only that nothing happened.
+    std::string text = LookupText("FormMain_Label_ErrUpdateTool");
+    if (text.empty()) text = "{0}";
+    const auto at = text.find("{0}");
+    if (at != std::string::npos) text.replace(at, 3, *missing);
+    ErrorBox(text);
   }
 }
 

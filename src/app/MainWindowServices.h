@@ -64,6 +64,13 @@ struct MainWindowServices {
   std::function<int(const std::string& model)> CreateLibraryPrinter;
   std::string FirmwareModeUsbId;
 
+  // The firmware method dialog (modal): the chosen method code, nullopt for Cancel.
+  std::function<std::optional<std::string>(QWidget* parent, const FirmwareMethodChoice& start)>
+      ChooseFirmwareMethod;
+  // Starts the outside firmware update tool detached, without arguments, and does not wait for
+  // it: nullopt when it started, else the path of the tool that did not start.
+  std::function<std::optional<std::string>()> StartUpdateTool;
+
   // Function forms by class name; a form that is not registered leaves its button disabled.
   std::map<std::string, std::function<void(QWidget* parent)>> Forms;
 };

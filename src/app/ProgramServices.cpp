@@ -1,6 +1,8 @@
 #include "app/ProgramServices.h"
 
+#include <QProcess>
 #include <cstdint>
+#include <filesystem>
 
 #include "catalog/BuiltInNames.h"
 #include "catalog/CatalogFiles.h"
@@ -8,6 +10,7 @@
 #include "catalog/mdlFtnA_Base.h"
 #include "catalog/mdlOemClass.h"
 #include "core/mdlGlobalVar.h"
+#include "core/PlatformPaths.h"
 #include "core/StartUp.h"
 #include "device/mdlCommands.h"
 #include "device/mdlDevBasePrt.h"
@@ -16,9 +19,11 @@
 #include "device/PrinterSdk.h"
 #include "language/LanguageStartUp.h"
 #include "download/forms/DownloadFormsRegistry.h"
+#include "download/forms/FirmwareFormsRegistry.h"
 #include "params/forms/ParaFormRegistry.h"
 #include "tools/forms/PrintToolFormsRegistry.h"
 #include "tools/forms/ToolFormsRegistry.h"
+#include "ui/QtText.h"
 
 namespace tarq {
 
@@ -153,6 +158,21 @@ MainWindowServices ProgramMainWindowServices() {
   s.FirmwareModeUsbId = BN_DfuModeUsbId();
   RegisterBlockParaForms(s.Forms);
   RegisterDownloadForms(s.Forms);
+  RegisterFirmwareForms(s.Forms);
+  s.ChooseFirmwareMethod = [](QWidget* parent, const FirmwareMethodChoice& start) {
+    return ChooseFirmwareMethod(parent, start);
+  };
+  s.StartUpdateTool = []() -> std::optional<std::string> {
+    const std::string folder = ProgramFolderPath() + "FWUpdate";
+    const std::string tool = folder + "/Dfu Update Tool";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(tool, error)) return tool;
+    // Its own process, in its own folder; the program neither waits for it nor talks to it.
+    if (!QProcess::startDetached(Q(tool), {}, Q(folder))) {
+      return tool;
+    }
+    return std::nullopt;
+  };
   RegisterToolForms(s.Forms);
   RegisterPrintToolForms(s.Forms);
   return s;

@@ -1,5 +1,7 @@
 #include "core/FunctionDispatch.h"
 
+#include <cctype>
+
 #include "core/BuiltInGroups.h"
 #include "core/mdlGlobalFTNVar_Mobile.h"
 #include "core/mdlGlobalVar.h"
@@ -201,6 +203,74 @@ std::vector<PrinterCommand> FrontLearnCommands(const SelectedPrinter& p,
     return {frontAd};
   }
   return {frontAd};
+}
+
+FirmwareMethodChoice MethodChoiceFromReply(std::string_view reply) {
+  std::string upper(reply);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper == "DFU") return {std::string(kFirmwareMethodDfu), true};
+  if (upper == "BIN") return {std::string(kFirmwareMethodBin), true};
+  return {};
+}
+
+namespace {
+
+bool InDfuModeSwitchGroup(const SelectedPrinter& p, const ModelListSource& lists) {
+  return lists.InGroup("DfuModeSwitchModels", p.BasName) ||
+         lists.InGroup("DfuModeSwitchModels", p.DefName);
+}
+
+// The DFU mode commands: text for most models, four bytes for the "M14_DfuMode" ones.
+const std::string kDfuModeText = "ZZZDFUMODE\r\n";
+const std::string kDfuModeBinary("\x1D\x75\x55\xAA", 4);
+
+FirmwareAction OpenFirmwareForm(std::string form) {
+  return {FirmwareAction::Kind::OpenForm, std::move(form), {}};
+}
+
+}  // namespace
+
+bool AsksUpdateMethod(const SelectedPrinter& p, const ModelListSource& lists) {
+  return lists.InCatalog("FTN_Dfu_UpdateMethod1", p.BasName) && !InDfuModeSwitchGroup(p, lists);
+}
+
+FirmwareAction ChooseFirmwareAction(const SelectedPrinter& p, const ModelListSource& lists,
+                                    const FirmwareQueries& queries) {
+  if (AsksUpdateMethod(p, lists)) {
+    if (!queries.UpdateMethod) return {};
+    const std::optional<std::string> reply = queries.UpdateMethod();
+    if (!reply) return {};
+    if (!queries.ChooseMethod) return {};
+    const std::optional<std::string> method = queries.ChooseMethod(MethodChoiceFromReply(*reply));
+    if (!method) return {};
+    if (*method == kFirmwareMethodBin) return OpenFirmwareForm("TfrmDFU_M01P");
+    // "DFU 01" (or anything else) goes on to the DFU decision.
+  }
+  return DfuDecision(p, lists, queries);
+}
+
+FirmwareAction DfuDecision(const SelectedPrinter& p, const ModelListSource& lists,
+                           const FirmwareQueries& queries) {
+  const std::string& bas = p.BasName;
+  if (lists.InCatalog("IsbtnGDL", bas)) return OpenFirmwareForm("TfrmGDL");
+  if (lists.InCatalog("M01P_DFU", bas)) return OpenFirmwareForm("TfrmDFU_M01P");
+  if (InDfuModeSwitchGroup(p, lists)) {
+    // These printers change their USB identity in DFU mode: one already there takes the BIN
+    // window, any other gets the text command and the tool.
+    const std::string identity = queries.UsbIdentity ? queries.UsbIdentity() : std::string();
+    if (!queries.DfuModeUsbId.empty() && identity.find(queries.DfuModeUsbId) != std::string::npos) {
+      return OpenFirmwareForm("TfrmDFU_M01P");
+    }
+    return {FirmwareAction::Kind::StartTool, {}, kDfuModeText};
+  }
+  // "DFUWithoutCMD" is searched for the name and a comma only, so a name that ends another
+  // listed name counts too.
+  const std::string withoutCommand = lists.Catalog ? lists.Catalog("DFUWithoutCMD") : std::string();
+  if (!bas.empty() && InModelListTail(withoutCommand, bas)) {
+    return {FirmwareAction::Kind::StartTool, {}, {}};
+  }
+  const bool binary = lists.InCatalog("M14_DfuMode", bas) || lists.InCatalog("M14_DfuMode", p.DefName);
+  return {FirmwareAction::Kind::StartTool, {}, binary ? kDfuModeBinary : kDfuModeText};
 }
 
 std::string ProtocolWord(int code) {

@@ -113,6 +113,53 @@ std::vector<PrinterCommand> FrontLearnCommands(const SelectedPrinter& printer,
                                                const std::function<std::string()>& usbIdentity,
                                                std::string_view firmwareModeUsbId);
 
+// The firmware button. The printer is asked for its update method only for the models with the
+// feature FTNNo_Dfu_UpdateMethod1 (catalog list "FTN_Dfu_UpdateMethod1") outside the built-in
+// group DfuModeSwitchModels; its reply may fix the method, else the user picks it. Then the DFU
+// decision: an update-package window, the BIN window, or the DFU mode command and the update tool.
+inline constexpr std::string_view kFirmwareMethodDfu = "DFU 01";
+inline constexpr std::string_view kFirmwareMethodBin = "BIN 01";
+
+struct FirmwareMethodChoice {
+  std::string Preselected;  // a method code, or empty: the user chooses
+  bool Locked = false;      // the choice cannot be changed
+  bool operator==(const FirmwareMethodChoice&) const = default;
+};
+// The method dialog's start from the printer's "update_method" reply (compared in upper case).
+FirmwareMethodChoice MethodChoiceFromReply(std::string_view reply);
+
+struct FirmwareAction {
+  enum class Kind {
+    Stop,        // nothing more (a port failure was shown, or the user cancelled)
+    OpenForm,    // Form
+    StartTool,   // ModeCommand first when it is not empty, then the outside update tool
+  };
+  Kind What = Kind::Stop;
+  std::string Form;         // "TfrmGDL" or "TfrmDFU_M01P"
+  std::string ModeCommand;  // "ZZZDFUMODE\r\n", 1D 75 55 AA or empty (no command)
+  bool operator==(const FirmwareAction&) const = default;
+};
+
+struct FirmwareQueries {
+  // getval "update_method"; nullopt when the port did not open (the caller showed why).
+  std::function<std::optional<std::string>()> UpdateMethod;
+  // The method dialog; the chosen code, nullopt for Cancel.
+  std::function<std::optional<std::string>(const FirmwareMethodChoice& start)> ChooseMethod;
+  // The connected printer's USB identity text.
+  std::function<std::string()> UsbIdentity;
+  // The text a USB identity of a printer in DFU mode contains.
+  std::string DfuModeUsbId;
+};
+
+// Whether the button first asks the printer for its update method.
+bool AsksUpdateMethod(const SelectedPrinter& printer, const ModelListSource& lists);
+// The whole decision; the queries are asked only on the paths that need them, in order.
+FirmwareAction ChooseFirmwareAction(const SelectedPrinter& printer, const ModelListSource& lists,
+                                    const FirmwareQueries& queries);
+// The DFU decision alone (after the method step, or for the models without it).
+FirmwareAction DfuDecision(const SelectedPrinter& printer, const ModelListSource& lists,
+                           const FirmwareQueries& queries);
+
 // The family word shown with a protocol code ("ESC", "TSPL", "CPCL", "ZPL"; others as numbers).
 std::string ProtocolWord(int code);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace tarq {
 namespace {
@@ -276,6 +277,124 @@ TEST(ProtocolWords, KnownFamiliesAndNumbers) {
   EXPECT_EQ(ProtocolWord(4), "ZPL");
   EXPECT_EQ(ProtocolWord(5), "5");
   EXPECT_EQ(ProtocolWord(2), "2");
+}
+
+// ---- Firmware button ------------------------------------------------------------------------
+
+// A catalog shaped like the shipped one, with a DFU-mode-switch group and its USB identity.
+ModelListSource FirmwareLists() {
+  return Lists({{"FTN_Dfu_UpdateMethod1", ",M01P,M01P BT,M42,"},
+                {"IsbtnGDL", ",M01P BT,M08,"},
+                {"M01P_DFU", ",M01P,M01P BT,"},
+                {"DFUWithoutCMD", ",M01P BT,M10,XM30,"},
+                {"M14_DfuMode", ",M14 Pro,Shop M16,"}},
+               {{"DfuModeSwitchModels", ",M42,Desk M43,"}});
+}
+constexpr const char* kDfuId = "VID_FA57&PID_DF";
+
+// What the queries saw, and what the decision did.
+struct FirmwareRun {
+  FirmwareAction action;
+  std::vector<std::string> asked;  // "update_method", "dialog:<preselected>:<locked>", "usb"
+};
+
+struct FirmwareCase {
+  const char* name;
+  const char* def;
+  const char* bas;
+  std::optional<std::string> reply;   // nullopt: the port did not open
+  std::optional<std::string> choice;  // the dialog's answer; nullopt: Cancel
+  const char* usb;
+  FirmwareAction expected;
+  std::vector<std::string> asked;
+};
+
+FirmwareRun RunFirmwareDecision(const FirmwareCase& c) {
+  FirmwareRun run;
+  FirmwareQueries q;
+  q.UpdateMethod = [&]() -> std::optional<std::string> {
+    run.asked.push_back("update_method");
+    return c.reply;
+  };
+  q.ChooseMethod = [&](const FirmwareMethodChoice& start) -> std::optional<std::string> {
+    run.asked.push_back("dialog:" + start.Preselected + ":" + (start.Locked ? "locked" : "free"));
+    return c.choice;
+  };
+  q.UsbIdentity = [&] {
+    run.asked.push_back("usb");
+    return std::string(c.usb);
+  };
+  q.DfuModeUsbId = kDfuId;
+  run.action = ChooseFirmwareAction(Printer(c.def, c.bas), FirmwareLists(), q);
+  return run;
+}
+
+class FirmwareDecisionTable : public ::testing::TestWithParam<FirmwareCase> {};
+
+TEST_P(FirmwareDecisionTable, AsksWhatItNeedsAndChoosesTheWay) {
+  const FirmwareRun run = RunFirmwareDecision(GetParam());
+  EXPECT_EQ(run.action, GetParam().expected);
+  EXPECT_EQ(run.asked, GetParam().asked);
+}
+
+const FirmwareAction kStop{};
+FirmwareAction Form(const char* form) { return {FirmwareAction::Kind::OpenForm, form, {}}; }
+FirmwareAction Tool(std::string command) {
+  return {FirmwareAction::Kind::StartTool, {}, std::move(command)};
+}
+const std::string kZzz = "ZZZDFUMODE\r\n";
+const std::string kBinaryMode("\x1D\x75\x55\xAA", 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, FirmwareDecisionTable,
+    ::testing::Values(
+        // The method step: the reply fixes and locks the choice, in any case of letters.
+        FirmwareCase{"BinReplyLocksBin", "M01P", "M01P", "bin", "BIN 01", "",
+                     Form("TfrmDFU_M01P"), {"update_method", "dialog:BIN 01:locked"}},
+        FirmwareCase{"DfuReplyLocksDfuThenPackageModel", "M01P BT", "M01P BT", "Dfu", "DFU 01", "",
+                     Form("TfrmGDL"), {"update_method", "dialog:DFU 01:locked"}},
+        FirmwareCase{"OtherReplyLetsTheUserChoose", "M01P", "M01P", "ota", "BIN 01", "",
+                     Form("TfrmDFU_M01P"), {"update_method", "dialog::free"}},
+        FirmwareCase{"EmptyReplyLetsTheUserChoose", "M01P", "M01P", "", "DFU 01", "",
+                     Form("TfrmDFU_M01P"), {"update_method", "dialog::free"}},
+        FirmwareCase{"CancelStops", "M01P", "M01P", "bin", std::nullopt, "", kStop,
+                     {"update_method", "dialog:BIN 01:locked"}},
+        FirmwareCase{"PortFailureStopsBeforeTheDialog", "M01P", "M01P", std::nullopt, "BIN 01", "",
+                     kStop, {"update_method"}},
+        // The DFU decision.
+        FirmwareCase{"PackageModel", "M08", "M08", "", "", "", Form("TfrmGDL"), {}},
+        // A DFU-mode-switch model skips the method step even with the feature; its identity
+        // decides, by base name or by listed name.
+        FirmwareCase{"SwitchModelAlreadyInDfuMode", "M42", "M42", "", "",
+                     "USB\\VID_FA57&PID_DF01\\7&2B", Form("TfrmDFU_M01P"), {"usb"}},
+        FirmwareCase{"SwitchModelInNormalMode", "M42", "M42", "", "", "USB\\VID_FA57&PID_4101",
+                     Tool(kZzz), {"usb"}},
+        FirmwareCase{"SwitchGroupByListedName", "Desk M43", "M14 Pro", "", "",
+                     "USB\\VID_FA57&PID_4101", Tool(kZzz), {"usb"}},
+        // Any other model: the mode command (binary for "M14_DfuMode") then the tool …
+        FirmwareCase{"PlainModelGetsTheTextCommand", "M02", "M02", "", "", "", Tool(kZzz), {}},
+        FirmwareCase{"BinaryCommandByBaseName", "M14 Pro", "M14 Pro", "", "", "",
+                     Tool(kBinaryMode), {}},
+        FirmwareCase{"BinaryCommandByListedName", "Shop M16", "M16", "", "", "",
+                     Tool(kBinaryMode), {}},
+        // … unless its name and a comma occur in "DFUWithoutCMD": no command at all.
+        FirmwareCase{"WithoutCommand", "M10", "M10", "", "", "", Tool(""), {}},
+        FirmwareCase{"WithoutCommandMatchesTheEndOfAnotherName", "M30", "M30", "", "", "",
+                     Tool(""), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FirmwareDecision, MethodChoiceFromReply) {
+  EXPECT_EQ(MethodChoiceFromReply("bin"), (FirmwareMethodChoice{"BIN 01", true}));
+  EXPECT_EQ(MethodChoiceFromReply("DFU"), (FirmwareMethodChoice{"DFU 01", true}));
+  EXPECT_EQ(MethodChoiceFromReply("dFu"), (FirmwareMethodChoice{"DFU 01", true}));
+  EXPECT_EQ(MethodChoiceFromReply(" bin"), FirmwareMethodChoice{});
+  EXPECT_EQ(MethodChoiceFromReply("binary"), FirmwareMethodChoice{});
+}
+
+TEST(FirmwareDecision, NoDfuIdentityConfiguredMeansNotInDfuMode) {
+  FirmwareQueries q;
+  q.UsbIdentity = [] { return std::string("USB\\VID_FA57&PID_DF01"); };
+  EXPECT_EQ(DfuDecision(Printer("M42", "M42"), FirmwareLists(), q), Tool(kZzz));
 }
 
 }  // namespace
