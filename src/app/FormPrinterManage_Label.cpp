@@ -563,13 +563,20 @@ std::vector<DiscoveredPrinter> T_frmPrinterManage_Label::RunSearch(bool* cancell
         Qt::QueuedConnection);
   };
   DiscoveryResult result;
+  std::atomic<bool> finished{false};
   std::thread worker([&] {
     result = DiscoverPrinters(subnets, options);
+    finished = true;
     QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
   progress.show();
   loop.exec();
-  // The work has returned (it posts the quit as its last step) and raises no box.
+  // The loop also ends when the program quits: the scan is then cancelled, so the join below
+  // waits one poll slice at most. The work raises no box.
+  if (!finished) {
+    cancel = true;
+    RequestCancel();
+  }
   worker.join();
   progress.hide();
   if (cancel || result.cancelled) {

@@ -148,7 +148,7 @@ TEST_F(PrinterDialogSearch, ThePrinterChosenFromTheFoundOnesFillsTheAddress) {
   });
   search->click();
 
-  ASSERT_TRUE(answer.done());
+  ASSERT_TRUE(answer.done()) << "prompts: " << ::testing::PrintToString(Prompts());
   EXPECT_TRUE(progressSeen);
   ASSERT_EQ(listed.size(), 2);
   EXPECT_TRUE(listed[0].startsWith(QString::fromStdString(printers.Address(5))));
@@ -204,7 +204,7 @@ TEST_F(PrinterDialogSearch, CancelEndsASearchThatWouldTakeLong) {
     if (auto* progress = VisibleTopLevel<QProgressDialog>("dlgSearchProgress")) progress->cancel();
   });
   dialog.findChild<QPushButton*>("btnSearch")->click();
-  EXPECT_TRUE(cancel.done());
+  EXPECT_TRUE(cancel.done()) << "prompts: " << ::testing::PrintToString(Prompts());
   EXPECT_TRUE(Prompts().empty());
   EXPECT_EQ(VisibleTopLevel<QDialog>("dlgChoosePrinter"), nullptr);
   EXPECT_EQ(dialog.findChild<QLineEdit*>("txtIPAddress")->text(), "10.9.8.7");
