@@ -1,14 +1,21 @@
 #include "app/FormPrinterManage_Label.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShowEvent>
 
 #include <arpa/inet.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "core/mdlGlobalVar.h"
 #include "core/MessageBoxes.h"
@@ -17,6 +24,7 @@
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "device/PortEnumeration.h"
+#include "device/PrinterSession.h"
 #include "device/Transport.h"
 #include "language/TextTable.h"
 #include "ui/LanguageFont.h"
@@ -172,7 +180,11 @@ void T_frmPrinterManage_Label::CreateControls() {
   lblIPAddress_ = label(pnlTCPIP_, "lblIPAddress", 0, 0);
   txtIPAddress_ = new QLineEdit(pnlTCPIP_);
   txtIPAddress_->setObjectName("txtIPAddress");
-  txtIPAddress_->setGeometry(108, 0, kControlWidth, kRow);
+  txtIPAddress_->setGeometry(108, 0, kControlWidth - 80, kRow);
+  btnSearch_ = new QPushButton(pnlTCPIP_);
+  btnSearch_->setObjectName("btnSearch");
+  btnSearch_->setGeometry(108 + kControlWidth - 74, 0, 74, kRow);
+  connect(btnSearch_, &QPushButton::clicked, this, &T_frmPrinterManage_Label::btnSearchClick);
 
   lblNotes_ = label(this, "lblNotes", 12, 190);
   edtNotes_ = new QLineEdit(this);
@@ -261,6 +273,7 @@ void T_frmPrinterManage_Label::InitLanguage() {
   lblBaudrate_->setText(text("FormPrinterManage_lblBaudrate"));
   lblParallelList_->setText(text("FormPrinterManage_lblParallelList"));
   lblIPAddress_->setText(text("FormPrinterManage_lblIPAddress"));
+  btnSearch_->setText(text("FormPrinterManage_btnSearch"));
   lblNotes_->setText(Q(LookupTableText("Lang_All_00210250_11") + LookupTableText("Lang_All_00010002_11")));
   edtlbl_PrtVerOfTool_->setText(text("Lang_All_00210372_11"));
   btnConnectTest_->setText(text("FormPrinterManage_btnConnectTest"));
@@ -511,5 +524,110 @@ void T_frmPrinterManage_Label::btnConnectTestClick() {
 }
 
 void T_frmPrinterManage_Label::btnCloseClick() { reject(); }
+
+std::vector<DiscoveredPrinter> T_frmPrinterManage_Label::RunSearch(bool* cancelled) {
+  *cancelled = false;
+  const std::vector<Subnet> subnets =
+      services_.SearchSubnets ? services_.SearchSubnets() : LocalSubnets(false);
+  if (subnets.empty()) return {};
+
+  QProgressDialog progress(Q(LookupText("FormPrinterManage_MSGSearching")),
+                           Q(LookupText("_Cancel")), 0, 0, this);
+  progress.setObjectName("dlgSearchProgress");
+  progress.setWindowTitle(Q(LookupText("FormPrinterManage_btnSearch")));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  progress.setMinimumDuration(0);
+
+  // The scan runs on a thread of its own; the window thread turns its event loop meanwhile, so
+  // the window repaints and Cancel works. The worker never touches a widget: it posts.
+  std::atomic<bool> cancel{false};
+  connect(&progress, &QProgressDialog::canceled, &progress, [&cancel] {
+    cancel = true;
+    RequestCancel();  // ends the question a responder is being asked now
+  });
+  QEventLoop loop;
+  DiscoveryOptions options;
+  options.scan.port = services_.SearchPort;
+  options.scan.timeoutMs = services_.SearchTimeoutMs;
+  options.scan.cancel = &cancel;
+  QProgressDialog* bar = &progress;
+  options.scan.progress = [bar](std::size_t done, std::size_t total) {
+    QMetaObject::invokeMethod(
+        bar,
+        [bar, done, total] {
+          bar->setMaximum(static_cast<int>(total));
+          bar->setValue(static_cast<int>(done));
+        },
+        Qt::QueuedConnection);
+  };
+  DiscoveryResult result;
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    result = DiscoverPrinters(subnets, options);
+    finished = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  progress.show();
+  loop.exec();
+  // The loop also ends when the program quits: the scan is then cancelled, so the join below
+  // waits one poll slice at most. The work raises no box.
+  if (!finished) {
+    cancel = true;
+    RequestCancel();
+  }
+  worker.join();
+  progress.hide();
+  if (cancel || result.cancelled) {
+    *cancelled = true;
+    return {};
+  }
+  std::vector<DiscoveredPrinter> printers;
+  for (const DiscoveredPrinter& printer : result.found) {
+    if (printer.printer) printers.push_back(printer);
+  }
+  return printers;
+}
+
+int T_frmPrinterManage_Label::ChooseFoundPrinter(const std::vector<DiscoveredPrinter>& printers) {
+  QDialog dialog(this);
+  dialog.setObjectName("dlgChoosePrinter");
+  dialog.setWindowTitle(Q(LookupText("FormPrinterManage_MSGChoosePrinter")));
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName("lstFoundPrinters");
+  list->setGeometry(12, 12, 336, 150);
+  for (const DiscoveredPrinter& printer : printers) {
+    list->addItem(Q(DiscoveredAddress(printer) + "    " + printer.family + "    " + printer.version));
+  }
+  list->setCurrentRow(0);
+  auto* ok = new QPushButton(Q(LookupText("FormPrinterManage_btnOK")), &dialog);
+  ok->setObjectName("btnChooseOK");
+  ok->setGeometry(122, 172, 110, 30);
+  ok->setDefault(true);
+  auto* close = new QPushButton(Q(LookupText("_Cancel")), &dialog);
+  close->setObjectName("btnChooseCancel");
+  close->setGeometry(238, 172, 110, 30);
+  connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+  connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  dialog.setFixedSize(360, 212);
+  ApplyLanguageFont(&dialog);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return list->currentRow();
+}
+
+void T_frmPrinterManage_Label::btnSearchClick() {
+  bool cancelled = false;
+  const std::vector<DiscoveredPrinter> printers = RunSearch(&cancelled);
+  if (cancelled) return;
+  if (printers.empty()) {
+    InformationBox(LookupText("FormPrinterManage_MSGNothingFound"));
+    return;
+  }
+  const int chosen = ChooseFoundPrinter(printers);
+  if (chosen < 0 || chosen >= static_cast<int>(printers.size())) return;
+  txtIPAddress_->setText(Q(DiscoveredAddress(printers[static_cast<std::size_t>(chosen)])));
+}
 
 }  // namespace tarq

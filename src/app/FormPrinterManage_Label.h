@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/NetworkDiscovery.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -39,6 +41,11 @@ struct PrinterDialogServices {
   std::function<int(const std::string& model)> CreateLibraryPrinter;
   std::function<int(const std::string& portString)> OpenTspl;
   std::function<void(const std::string& portString)> CloseTspl;
+  // What Search scans: the subnets (empty: this machine's own subnets, each at most a /22), the
+  // printer port and the timeout per address. Tests give a loopback subnet here.
+  std::function<std::vector<Subnet>()> SearchSubnets;
+  int SearchPort = 9100;
+  int SearchTimeoutMs = kDefaultScanTimeoutMs;
 };
 
 // What is wrong with a network address as typed ("<host>" or "<host>:<port>"): the host must
@@ -83,6 +90,9 @@ class T_frmPrinterManage_Label : public QDialog {
   void btnOKClick();
   void btnConnectTestClick();
   void btnCloseClick();
+  // Scans the network off the window thread (progress bar, Cancel) and lets the user pick one of
+  // the printers found; the choice fills the address box.
+  void btnSearchClick();
 
  private:
   void CreateControls();
@@ -91,6 +101,10 @@ class T_frmPrinterManage_Label : public QDialog {
   void ShowPortPanel(const std::string& kind);
   void RefreshToolVersions(const std::string& model);
   std::vector<std::string> EnumeratePorts(const std::string& prefix);
+  // The printers of a scan, or empty when the user cancelled it.
+  std::vector<DiscoveredPrinter> RunSearch(bool* cancelled);
+  // The list of printers found; the chosen one, or -1.
+  int ChooseFoundPrinter(const std::vector<DiscoveredPrinter>& printers);
   // Fills a port list and selects the stored name; a stored port that is not detected now
   // (unplugged, or a device the enumeration does not list) is added so that it stays chosen.
   void FillPortsKeeping(QComboBox* combo, const std::string& prefix, const std::string& stored);
@@ -125,6 +139,7 @@ class T_frmPrinterManage_Label : public QDialog {
   QWidget* pnlTCPIP_ = nullptr;
   QLabel* lblIPAddress_ = nullptr;
   QLineEdit* txtIPAddress_ = nullptr;
+  QPushButton* btnSearch_ = nullptr;
   QLineEdit* edtlbl_PrtVerOfTool_ = nullptr;
   QComboBox* cmbPrtVerOfTool_ = nullptr;
   QPlainTextEdit* mmolPrtVerOfTool_ = nullptr;

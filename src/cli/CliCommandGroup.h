@@ -44,5 +44,7 @@ std::unique_ptr<CliCommandGroup> MakeToolCommands();
 std::unique_ptr<CliCommandGroup> MakePrintToolCommands();
 // firmware.
 std::unique_ptr<CliCommandGroup> MakeFirmwareCommands();
+// discover.
+std::unique_ptr<CliCommandGroup> MakeDiscoverCommands();
 
 }  // namespace tarq::cli

@@ -588,7 +588,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   app.add_subcommand("ports", "list serial, parallel and USB ports and USB identities");
   AddParamsCommand(app, r.params);
   const std::unique_ptr<CliCommandGroup> groups[] = {MakeDownloadCommands(), MakeToolCommands(),
-                                                     MakePrintToolCommands(), MakeFirmwareCommands()};
+                                                     MakePrintToolCommands(), MakeFirmwareCommands(),
+                                                     MakeDiscoverCommands()};
   for (const auto& group : groups) group->Add(app);
 
   try {

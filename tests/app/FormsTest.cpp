@@ -74,7 +74,9 @@ TEST_F(FormsTest, MainWindowRunsCreationAndFirstShowAndQuits) {
     EXPECT_EQ(protocol->text(), "TSPL,InitProtocolType");
     // The quit button ends the message loop.
     QTimer::singleShot(0, quit, &QPushButton::click);
-    QTimer::singleShot(5000, [] { QApplication::exit(99); });  // a bound, should never fire
+    // A bound that should never fire; it ends with the window, so it cannot end the event loops
+    // of a later test.
+    QTimer::singleShot(5000, &window, [] { QApplication::exit(99); });
     EXPECT_EQ(QApplication::exec(), 0);
   }
   // Destroying the window ran the shutdown.
