@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "app/FormAdvancedSettings.h"
 #include "app/FormMain_Label.h"
@@ -225,6 +226,10 @@ void T_frmMain_Label::PlaceControls() {
   gpbFunction_->setGeometry(kMargin, groupTop, groupWidth, groupHeight);
   sboxSysPara_->setGeometry(gpbFunction_->geometry());
   const int bottomTop = groupTop + groupHeight + 10;
+  // The firmware buttons are as wide as their captions need.
+  for (QPushButton* button : {btnDFU_, btnDFU2_}) {
+    button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
+  }
   btnDFU_->move(kMargin, bottomTop);
   btnDFU2_->move(btnDFU_->x() + btnDFU_->width() + 8, bottomTop);
   btnQuit_->move(kMargin + groupWidth - btnQuit_->width(), bottomTop);

@@ -79,6 +79,10 @@ void TfrmDownFirmwareSelType::ShowSupportText() {
         Q(DlTextWith("Lang_All_00210028_11", "{0}", S(cmbDownFirmwareType_->itemText(index)))));
   }
   edtSupport_DFirmwareType_->setCursorPosition(0);
+  // The whole sentence stays readable: the field grows to it (and never shrinks back).
+  const int wanted = edtSupport_DFirmwareType_->fontMetrics().horizontalAdvance(
+                         edtSupport_DFirmwareType_->text()) + 16;
+  if (wanted > edtSupport_DFirmwareType_->minimumWidth()) edtSupport_DFirmwareType_->setMinimumWidth(wanted);
 }
 
 void TfrmDownFirmwareSelType::OkClick() {
