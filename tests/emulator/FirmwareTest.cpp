@@ -166,9 +166,13 @@ TEST_P(OtaAckFaultTest, SpoilsTheAcknowledgementAsTheProgramMustRefuseIt) {
   ASSERT_EQ(client.Exchange(OtaPacket(0, first, tarq::emu::FirmwareCrc32(first)), 8),
             Hex("1b 1c 26 00 00 00 00 00"));
   EXPECT_EQ(client.Exchange(OtaPacket(4096, "abc", 0x359A672F), 8, 500), Hex(GetParam().expected));
-  auto entry = Last(*emu, "ota-packet");
-  ASSERT_TRUE(entry);
-  EXPECT_EQ(entry->fault, GetParam().fault);
+  // The journal names the rule as it was applied (its skip used up by the first packet).
+  std::vector<std::string> faults;
+  for (const auto& e : emu->JournalEntries())
+    if (e.kind == "ota-packet") faults.push_back(e.fault);
+  std::string applied = GetParam().fault;
+  applied.erase(applied.find("#1"), 2);
+  EXPECT_EQ(faults, (std::vector<std::string>{"", applied}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
