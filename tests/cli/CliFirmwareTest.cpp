@@ -249,6 +249,14 @@ class CliFirmwarePackageFaults : public CliFirmware, public ::testing::WithParam
 
 TEST_P(CliFirmwarePackageFaults, FailWithThePortClosed) {
   StartPrinter("M02");
+  // 101 reads of the final status, each bounded by the first-byte time: keep that short.
+  ReadTimeouts quick;
+  quick.firstByteMs = 30;
+  quick.interByteMs = 20;
+  quick.totalMs = 200;
+  quick.writeMs = 1000;
+  quick.connectMs = 1000;
+  SetReadTimeouts(quick);
   emulator_->AddFault(*emu::ParseFault(GetParam().fault));
   const CliRun run =
       Run({"--port", Port(), "--model", "M02", "firmware", "package", WriteFile("update.pkg", TwoSectionPackage())});
