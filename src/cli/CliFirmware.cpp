@@ -42,6 +42,24 @@ const char* StageText(FirmwareObserver::Stage stage) {
   return "";
 }
 
+// A header field or an error naming one, safe for a terminal: bytes outside the printable ASCII
+// range (a name may hold bytes from 0x80 up) are shown as \xNN.
+std::string Printable(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kDigits[b >> 4];
+      out += kDigits[b & 0x0F];
+    }
+  }
+  return out;
+}
+
 // Prints the stages as lines and the progress through the display. Called on the run's thread,
 // which is the command's own.
 class CliFirmwareObserver : public FirmwareObserver {
@@ -119,15 +137,15 @@ class FirmwareCommands : public CliCommandGroup {
   std::optional<int> Walk(const std::string& bytes, PackageWalk& walk) {
     walk = WalkUpdatePackage(bytes);
     if (!walk.error) return std::nullopt;
-    return Fail(kExitFileRefused, file_ + ": " + *walk.error + "; nothing was sent");
+    return Fail(kExitFileRefused, file_ + ": " + Printable(*walk.error) + "; nothing was sent");
   }
 
   void PrintSections(const PackageWalk& walk) {
     *out_ << "section\tname\tversion\ttype\tsize\n";
     for (std::size_t i = 0; i < walk.sections.size(); ++i) {
       const PackageSection& s = walk.sections[i];
-      *out_ << i + 1 << "\t" << s.name << "\t" << s.version << "\t" << s.type << "\t" << s.length
-            << "\n";
+      *out_ << i + 1 << "\t" << Printable(s.name) << "\t" << Printable(s.version) << "\t" << s.type
+            << "\t" << s.length << "\n";
     }
   }
 

@@ -321,6 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
                         std::string(100, 'b'),
                     "section 2 (\"FONT\")", "1\tMAIN\tV1.0\t1\t1000\n"},
         BadFileCase{"HeaderCutShort", Header(4, 1, "MAIN", "V1") + "abcd" + std::string(40, 'x'), "section 2", ""},
+        // A name of bytes from 0x80 up (they belong to it) is shown escaped, never raw.
+        BadFileCase{"NameBeyondAscii",
+                    Header(10, 1, "\xC4\xE9", "V1") + std::string(10, 'a') + Header(500, 1, "\xFF\x7F", "V2"),
+                    "section 2 (\"\\xFF\\x7F\")", "1\t\\xC4\\xE9\tV1\t1\t10\n"},
         BadFileCase{"Empty", "", "empty", ""},
         BadFileCase{"Missing", "\x01missing", "none.pkg", ""}),
     [](const auto& info) { return std::string(info.param.name); });
