@@ -6,7 +6,7 @@
 // function, which this benchmark wraps to add up what was asked.
 //
 // The emulator stands in for the printer inside this process, so its copy of the received
-// image counts in the peak as well; it is printed on its own line. Its journal is kept to 1 MB
+// image counts in the peak as well; it is printed on its own line. Its journal is kept to 64 KB
 // (a printer keeps no such log).
 //
 //   firmware_bench [MEGABYTES]      (default 16)
@@ -49,6 +49,19 @@ class QuietObserver : public tarq::FirmwareObserver {
   tarq::FirmwareProgress last;
 };
 
+// How late a bare 10 ms sleep ends on this machine right now (mean of 200, in ms): the part of
+// the overhead that is the system's, not the update's.
+double BareSleepLatenessMs() {
+  constexpr int kSleeps = 200;
+  double lateMs = 0;
+  for (int i = 0; i < kSleeps; ++i) {
+    const auto before = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lateMs += std::chrono::duration<double, std::milli>(Clock::now() - before).count() - 10.0;
+  }
+  return lateMs / kSleeps;
+}
+
 double Mb(long long kilobytes) { return static_cast<double>(kilobytes) / 1024.0; }
 
 }  // namespace
@@ -65,7 +78,7 @@ int main(int argc, char** argv) {
   tarq::emu::EmulatorOptions options;
   options.port = 0;
   options.model = "M01P";
-  options.journalMaxBytes = 1u << 20;
+  options.journalMaxBytes = 64u << 10;
   tarq::emu::Emulator emulator(options);
   std::string error;
   if (!emulator.Start(&error)) {
@@ -81,6 +94,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>((i * 131 + i / 4099) & 0xFF);
   const long long withFileKb = StatusKilobytes("VmRSS");
 
+  const double bareLateMs = BareSleepLatenessMs();
   QuietObserver observer;
   const std::atomic<bool> cancel{false};
   tarq::BinUpdateOptions update;  // the prescribed timing, mode switch by 1D 75 55 AA
@@ -88,6 +102,7 @@ int main(int argc, char** argv) {
   const tarq::FirmwareOutcome outcome = tarq::RunBinUpdate(file, update, observer, cancel);
   const double totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const long long peakKb = StatusKilobytes("VmHWM");
+  const double bareLateAfterMs = BareSleepLatenessMs();
 
   if (outcome.kind != tarq::FirmwareOutcome::Kind::Succeeded) {
     std::fprintf(stderr, "update failed: %s\n", outcome.failure.text.c_str());
@@ -116,6 +131,9 @@ int main(int argc, char** argv) {
               "(%.3f ms per packet)\n",
               sleptMs - waitsMs, (sleptMs - waitsMs) / packets, totalMs - sleptMs,
               (totalMs - sleptMs) / packets);
+  std::printf("          a bare 10 ms sleep on this machine: %.3f ms late just before, %.3f ms just "
+              "after (2 sleeps per packet)\n",
+              bareLateMs, bareLateAfterMs);
   const long long aboveIdleKb = peakKb - idleKb;
   std::printf("memory    idle %.1f MB, with the file %.1f MB, peak (VmHWM) %.1f MB\n", Mb(idleKb),
               Mb(withFileKb), Mb(peakKb));

@@ -11,6 +11,7 @@ PACKAGES=(
   libudev-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth x11vnc
+  dfu-util
 )
 
 missing=()

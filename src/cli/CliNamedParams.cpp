@@ -126,6 +126,9 @@ class NamedRunner {
     }
     if (found) *found = *setting;
     const NamedField& field = *setting->field;
+    if (field.entry == "code_page" && NamedCodePageLocked(context_)) {
+      return name + ": the code page of this model cannot be changed";
+    }
     const std::string refused = name + ": \"" + value + "\" is not " + Allowed(*setting);
     switch (field.kind) {
       case NamedControlKind::Radio:

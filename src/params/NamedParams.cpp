@@ -269,6 +269,10 @@ int SensorItemForPaperType(int paperTypeIndex) { return paperTypeIndex == 0 ? 1 
 
 bool NamedAddressEditsEnabled(int dhcpIndex) { return dhcpIndex == 1; }
 
+bool NamedCodePageLocked(const ModelContext& context) {
+  return Member(Catalog(context, "OnlyChinese"), context.baseName);
+}
+
 bool NamedBluetoothInUse(const ModelContext& context) {
   return !Member(Catalog(context, "NotHaveBT"), context.baseName);
 }

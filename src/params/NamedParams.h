@@ -116,6 +116,9 @@ bool ProtocolReplyNamesList(std::string_view normalisedReply, CodePageListKind k
 int SensorItemForPaperType(int paperTypeIndex);
 // cmbDHCP item 1 ("OFF") enables the twelve address edits.
 bool NamedAddressEditsEnabled(int dhcpIndex);
+// The code page cannot be changed for a base name in the catalog list "OnlyChinese": the form hides
+// its language group (and still writes the code page it read back).
+bool NamedCodePageLocked(const ModelContext& context);
 // The Bluetooth page is in use for a base name not in the catalog list "NotHaveBT".
 bool NamedBluetoothInUse(const ModelContext& context);
 // M08: the release paper is settable when feature "0135000001" is supported or the base name is

@@ -14,17 +14,6 @@
 namespace tarq::test {
 namespace {
 
-std::string HexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0x0F];
-  }
-  return text;
-}
-
 std::string Patterned(std::size_t size) {
   std::string file(size, '\0');
   for (std::size_t i = 0; i < size; ++i) file[i] = static_cast<char>((i * 13 + 5) % 256);
@@ -75,11 +64,7 @@ class CliDownload : public CliFixture {
     return path;
   }
   std::vector<emu::JournalEntry> EntriesOf(const std::string& kind) const {
-    std::vector<emu::JournalEntry> found;
-    for (const auto& entry : emulator_->JournalEntries()) {
-      if (entry.kind == kind) found.push_back(entry);
-    }
-    return found;
+    return test::EntriesOf(*emulator_, kind);
   }
   std::vector<std::string> PacketsReceived() const {
     std::vector<std::string> hex;
@@ -93,17 +78,7 @@ class CliDownload : public CliFixture {
     }
     return found;
   }
-  bool AllConnectionsClosed() const {
-    return emulator_->WaitForJournal([](const std::vector<emu::JournalEntry>& entries) {
-      // At least one connection (the emulator may not have taken it in yet), all of them closed.
-      int opened = 0, open = 0;
-      for (const auto& entry : entries) {
-        opened += entry.kind == "connect" ? 1 : 0;
-        open += entry.kind == "connect" ? 1 : entry.kind == "disconnect" ? -1 : 0;
-      }
-      return opened > 0 && open == 0;
-    });
-  }
+  bool AllConnectionsClosed() const { return test::AllConnectionsClosed(*emulator_); }
   std::map<std::string, std::string> Files() {
     return emulator_->WithEngine([](emu::PrinterEngine& e) { return e.Files(); });
   }

@@ -17,6 +17,7 @@
 #include "device/mdlDevBasePrt.h"
 #include "device/Transport.h"
 #include "emulator/Emulator.h"
+#include "EmulatorTestKit.h"
 #include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
@@ -36,28 +37,18 @@ class CliFixture : public ::testing::Test {
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
     SetWaitFunction([](int) {});
-    ReadTimeouts fast;
-    fast.firstByteMs = 300;
-    fast.interByteMs = 20;
-    fast.totalMs = 1000;
-    fast.writeMs = 1000;
-    fast.connectMs = 1000;
-    SetReadTimeouts(fast);
+    UseShortReadBounds();
   }
   void TearDown() override {
     if (emulator_) emulator_->Stop();
     folder_.reset();
   }
 
-  void StartEmulator(const std::string& model) {
-    emu::EmulatorOptions options;
-    options.port = 0;
-    options.model = model;
-    emulator_ = std::make_unique<emu::Emulator>(options);
-    std::string error;
-    ASSERT_TRUE(emulator_->Start(&error)) << error;
+  void StartEmulator(const std::string& model, const std::string& fault = "") {
+    emulator_ = StartedEmulator(model, fault);
+    ASSERT_NE(emulator_, nullptr);
   }
-  std::string Port() const { return "NET,127.0.0.1:" + std::to_string(emulator_->Port()); }
+  std::string Port() const { return EmulatorPort(*emulator_); }
 
   // Runs tarq-cli with the given arguments; the console prompt's lines land in err as well.
   CliRun Run(std::vector<std::string> args) {

@@ -157,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TearOffOutOfRange", {"--model", "M08", "params", "set", "TearOff=121"}, "TearOff"},
         RefusalCase{"ShortPin", {"--model", "M08", "params", "set", "BTPWD=12"}, "exactly 4 digits"},
         RefusalCase{"AddressWhileDhcpOn", {"--model", "M08", "params", "set", "IP1=10"}, "DHCP=OFF"},
-        RefusalCase{"PrintTypeOnM09", {"--form", "M09", "params", "set", "PrintType=1"}, "unknown setting PrintType"}),
+        RefusalCase{"PrintTypeOnM09", {"--form", "M09", "params", "set", "PrintType=1"}, "unknown setting PrintType"},
+        // The form hides the code page of an "OnlyChinese" model: the command line cannot change it either.
+        RefusalCase{"CodePageOfOnlyChineseModel", {"--model", "M10", "--form", "M08", "params", "set", "Codepage=437"},
+                    "code page of this model cannot be changed"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliNamedParamsTest, SilentPrinterExitsWithOneAndWritesNothing) {

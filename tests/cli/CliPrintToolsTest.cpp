@@ -11,15 +11,6 @@ const std::string kKv("\x1b\x1c\x26\x20\x56\x31\x20", 7);
 
 class CliPrintTools : public CliFixture {
  protected:
-  static std::string BytesOf(const std::vector<emu::JournalEntry>& entries) {
-    std::string bytes;
-    for (const auto& entry : entries) {
-      for (std::size_t i = 0; i + 1 < entry.hex.size(); i += 2) {
-        bytes += static_cast<char>(std::stoi(entry.hex.substr(i, 2), nullptr, 16));
-      }
-    }
-    return bytes;
-  }
   // What the emulator received once it has taken in as many bytes as expected (bounded wait).
   std::string ReceivedOnce(const std::string& expected) const {
     emulator_->WaitForJournal([&](const std::vector<emu::JournalEntry>& entries) {

@@ -102,38 +102,95 @@ void PostTo(QObject* receiver, std::function<void()> call) {
       Qt::QueuedConnection);
 }
 
-void PostingTransferObserver::Progress(int sentKilobytes, int totalKilobytes) {
-  PostTo(receiver_, [this, sentKilobytes, totalKilobytes] {
-    if (onProgress) onProgress(sentKilobytes, totalKilobytes);
-  });
+// Posts every report to the window; the window sets alive to false (on its thread) when it goes,
+// so a report that arrives afterwards does nothing.
+class ThreadedDownloadDialog::Observer : public TransferObserver {
+ public:
+  explicit Observer(ThreadedDownloadDialog* window) : window_(window) {}
+  bool alive = true;
+
+  void Progress(int sentKilobytes, int totalKilobytes) override {
+    Post([sentKilobytes, totalKilobytes](ThreadedDownloadDialog& w) {
+      w.OnTransferProgress(sentKilobytes, totalKilobytes);
+    });
+  }
+  void Failed(const DownloadFailure& failure) override {
+    Post([failure](ThreadedDownloadDialog& w) { w.pendingFailure_ = failure; });
+  }
+  void Finished(std::optional<std::vector<StoredFile>> list, std::optional<FreeSpace> space) override {
+    Post([list = std::move(list), space = std::move(space)](ThreadedDownloadDialog& w) {
+      w.OnTransferFinished(list, space);
+      w.pendingSuccess_ = true;
+    });
+  }
+  void Ended() override {
+    Post([](ThreadedDownloadDialog& w) { w.TransferEnded(); });
+  }
+
+ private:
+  template <class F>
+  void Post(F report) {
+    PostTo(window_, [this, report = std::move(report)] {
+      if (alive) report(*window_);
+    });
+  }
+  ThreadedDownloadDialog* window_;
+};
+
+ThreadedDownloadDialog::ThreadedDownloadDialog(QWidget* parent)
+    : QDialog(parent), observer_(std::make_unique<Observer>(this)) {}
+
+ThreadedDownloadDialog::~ThreadedDownloadDialog() {
+  observer_->alive = false;
+  transfer_.Cancel();
+  transfer_.Wait();  // the transfer's threads only post to the window, never wait for it
 }
 
-void PostingTransferObserver::Failed(const DownloadFailure& failure) {
-  PostTo(receiver_, [this, failure] {
-    if (onFailed) onFailed(failure);
-  });
+bool ThreadedDownloadDialog::TransferRunning() const { return transfer_.Running(); }
+
+bool ThreadedDownloadDialog::StartTransfer(DownloadJob job) {
+  pendingFailure_.reset();
+  pendingSuccess_ = false;
+  SetPrinterButtonsEnabled(false);
+  if (transfer_.Start(std::move(job), *observer_)) return true;
+  SetPrinterButtonsEnabled(true);
+  return false;
 }
 
-void PostingTransferObserver::Finished(std::optional<std::vector<StoredFile>> list,
-                                       std::optional<FreeSpace> space) {
-  PostTo(receiver_, [this, list = std::move(list), space = std::move(space)] {
-    if (onFinished) onFinished(list, space);
-  });
+void ThreadedDownloadDialog::CancelTransfer() {
+  if (transfer_.Running()) transfer_.Cancel();
 }
 
-void PostingTransferObserver::Ended() {
-  PostTo(receiver_, [this] {
-    if (onEnded) onEnded();
-  });
+void ThreadedDownloadDialog::TransferEnded() {
+  SetPrinterButtonsEnabled(true);
+  if (pendingFailure_) {
+    const DownloadFailure failure = *pendingFailure_;
+    pendingFailure_.reset();
+    OnTransferFailed();
+    ShowDownloadFailure(failure);
+  } else if (pendingSuccess_) {
+    pendingSuccess_ = false;
+    InformationBox(DlText("_DownloadSuccess"));
+  }
 }
 
-void CancelAndWait(ThreadedTransfer& transfer) {
-  transfer.Cancel();
-  while (transfer.Running()) {
+void ThreadedDownloadDialog::CancelAndWait() {
+  transfer_.Cancel();
+  while (transfer_.Running()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(5);
   }
-  transfer.Wait();
+  transfer_.Wait();
+}
+
+void ThreadedDownloadDialog::closeEvent(QCloseEvent* event) {
+  if (transfer_.Running()) CancelAndWait();
+  QDialog::closeEvent(event);
+}
+
+void ThreadedDownloadDialog::done(int result) {
+  if (transfer_.Running()) CancelAndWait();
+  QDialog::done(result);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -1,11 +1,12 @@
 // What the download windows share: their texts, the stored-file lists, printer exchanges away
-// from the window thread inside a printer session, and the hand-over of a threaded transfer's
-// reports to the window thread.
+// from the window thread inside a printer session, and the window that runs a threaded transfer.
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,29 +56,49 @@ bool RunInSession(QWidget* window, const std::function<void()>& work,
 // by the time it arrives.
 void PostTo(QObject* receiver, std::function<void()> call);
 
-// A transfer observer that posts every report to a window; the window's handlers run on the
-// window thread. Set the handlers before the transfer starts.
-class PostingTransferObserver : public TransferObserver {
+// A download window that sends a file with the threaded transfer. It hands the transfer's
+// reports to the window thread, keeps the outcome until the transfer has ended (the port closed)
+// and shows it then, and ends a running transfer when the window closes: the window thread's event
+// loop keeps turning meanwhile, so a transfer thread posting to the window is never blocked.
+class ThreadedDownloadDialog : public QDialog {
  public:
-  explicit PostingTransferObserver(QObject* receiver) : receiver_(receiver) {}
+  bool TransferRunning() const;
 
-  std::function<void(int sentKilobytes, int totalKilobytes)> onProgress;
-  std::function<void(const DownloadFailure&)> onFailed;
-  std::function<void(std::optional<std::vector<StoredFile>>, std::optional<FreeSpace>)> onFinished;
-  std::function<void()> onEnded;
+ protected:
+  explicit ThreadedDownloadDialog(QWidget* parent);
+  // Reports still on their way are dropped; a running transfer is cancelled and waited for.
+  ~ThreadedDownloadDialog() override;
 
-  void Progress(int sentKilobytes, int totalKilobytes) override;
-  void Failed(const DownloadFailure& failure) override;
-  void Finished(std::optional<std::vector<StoredFile>> list, std::optional<FreeSpace> space) override;
-  void Ended() override;
+  // Starts the transfer (the printer buttons go off); false when one still runs.
+  bool StartTransfer(DownloadJob job);
+  // Sets a running transfer's cancel flag; it ends as usual, without a failure box.
+  void CancelTransfer();
+
+  // The window's part; each runs on the window thread.
+  virtual void OnTransferProgress(int sentKilobytes, int totalKilobytes) = 0;
+  // All packets accepted: the refreshed list and free space (each nullopt when unread). The
+  // success box follows once the port is closed.
+  virtual void OnTransferFinished(const std::optional<std::vector<StoredFile>>& list,
+                                  const std::optional<FreeSpace>& space) = 0;
+  // The transfer stopped on a failure; its box follows.
+  virtual void OnTransferFailed() = 0;
+  // Off while a transfer runs, on again at its end.
+  virtual void SetPrinterButtonsEnabled(bool enabled) = 0;
+
+  void closeEvent(QCloseEvent* event) override;
+  // Escape and the other ways a dialog ends: a running transfer is cancelled first.
+  void done(int result) override;
 
  private:
-  QObject* receiver_;
-};
+  class Observer;
+  void TransferEnded();
+  void CancelAndWait();
 
-// Cancels a running transfer and waits for its threads. The window thread's event loop keeps
-// turning meanwhile, so a thread posting to the window is never blocked by the wait.
-void CancelAndWait(ThreadedTransfer& transfer);
+  std::unique_ptr<Observer> observer_;
+  ThreadedTransfer transfer_;
+  std::optional<DownloadFailure> pendingFailure_;
+  bool pendingSuccess_ = false;
+};
 
 // The whole file; nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);

@@ -50,38 +50,31 @@ bool ListedUnderPrintFontText() {
 
 }  // namespace
 
-TfrmDLF::TfrmDLF(QWidget* parent) : QDialog(parent) {
+TfrmDLF::TfrmDLF(QWidget* parent) : ThreadedDownloadDialog(parent) {
   setObjectName("TfrmDLF");
   setModal(true);
   protocol_ = Module().ProtocolCode;
   maxWidth_ = ModelPaperWidth();
   BuildControls();
   ApplyTexts();
-  observer_ = std::make_unique<PostingTransferObserver>(this);
-  observer_->onProgress = [this](int sent, int total) {
-    proDLFont_->setMaximum(total);
-    proDLFont_->setValue(sent);
-    Label1_->setText(QString::number(sent));
-  };
-  observer_->onFailed = [this](const DownloadFailure& failure) { pendingFailure_ = failure; };
-  observer_->onFinished = [this](std::optional<std::vector<StoredFile>> list,
-                                 std::optional<FreeSpace> space) {
-    if (list) FillStoredList(lvFonts_, *list);
-    if (space) ShowSpace(*space);
-    btnDLFont_->setText(DlQ("msgDL"));
-    pendingSuccess_ = true;
-  };
-  observer_->onEnded = [this] { TransferEnded(); };
 }
 
-TfrmDLF::~TfrmDLF() {
-  // Reports still on their way are dropped: the window is going.
-  observer_->onProgress = nullptr;
-  observer_->onFailed = nullptr;
-  observer_->onFinished = nullptr;
-  observer_->onEnded = nullptr;
-  transfer_.Cancel();
-  transfer_.Wait();  // the transfer's threads only post to the window, never wait for it
+void TfrmDLF::OnTransferProgress(int sentKilobytes, int totalKilobytes) {
+  proDLFont_->setMaximum(totalKilobytes);
+  proDLFont_->setValue(sentKilobytes);
+  Label1_->setText(QString::number(sentKilobytes));
+}
+
+void TfrmDLF::OnTransferFinished(const std::optional<std::vector<StoredFile>>& list,
+                                 const std::optional<FreeSpace>& space) {
+  if (list) FillStoredList(lvFonts_, *list);
+  if (space) ShowSpace(*space);
+  btnDLFont_->setText(DlQ("msgDL"));
+}
+
+void TfrmDLF::OnTransferFailed() {
+  // The caption keeps its cancel text until the user presses it.
+  ShowProgress(false);
 }
 
 void TfrmDLF::BuildControls() {
@@ -310,13 +303,11 @@ void TfrmDLF::ShowProgress(bool shown) {
   }
 }
 
-bool TfrmDLF::TransferRunning() const { return transfer_.Running(); }
-
 void TfrmDLF::DownloadClick() {
   try {
     if (btnDLFont_->text() == DlQ("msgCC")) {
       // Cancel (or, after a failure, only the caption goes back).
-      if (transfer_.Running()) transfer_.Cancel();
+      CancelTransfer();
       btnDLFont_->setText(DlQ("msgDL"));
       ShowProgress(false);
       return;
@@ -340,18 +331,12 @@ void TfrmDLF::DownloadClick() {
     job.pacing = FontPacing(FastTransferEnabled());
     const int total = PacketCount(bytes->size()) * (kDownloadPacketSize / 1024);
     job.payload = std::move(*bytes);
-    pendingFailure_.reset();
-    pendingSuccess_ = false;
     proDLFont_->setMaximum(total);
     proDLFont_->setValue(0);
     Label1_->setText("0");
     Label2_->setText(Q(DlTextWith("FormDLF_DLI2", "{1}", std::to_string(total))));
     ShowProgress(true);
-    SetPrinterButtonsEnabled(false);
-    if (!transfer_.Start(std::move(job), *observer_)) {
-      SetPrinterButtonsEnabled(true);
-      btnDLFont_->setText(DlQ("msgDL"));
-    }
+    if (!StartTransfer(std::move(job))) btnDLFont_->setText(DlQ("msgDL"));
   } catch (const std::exception& error) {
     btnDLFont_->setText(DlQ("msgDL"));
     SetPrinterButtonsEnabled(true);
@@ -359,22 +344,8 @@ void TfrmDLF::DownloadClick() {
   }
 }
 
-void TfrmDLF::TransferEnded() {
-  SetPrinterButtonsEnabled(true);
-  if (pendingFailure_) {
-    // The caption keeps its cancel text until the user presses it.
-    ShowProgress(false);
-    const DownloadFailure failure = *pendingFailure_;
-    pendingFailure_.reset();
-    ShowDownloadFailure(failure);
-  } else if (pendingSuccess_) {
-    pendingSuccess_ = false;
-    InformationBox(DlText("_DownloadSuccess"));
-  }
-}
-
 void TfrmDLF::DeleteClick(bool all) {
-  if (transfer_.Running()) return;
+  if (TransferRunning()) return;
   std::vector<StoredFile> targets;
   QTreeWidgetItem* selected = nullptr;
   if (all) {
@@ -400,7 +371,7 @@ void TfrmDLF::DeleteClick(bool all) {
 
 void TfrmDLF::ListClick() {
   btnTestFont_->setEnabled((protocol_ == kProtocolTspl || protocol_ == kProtocolZpl) &&
-                           !transfer_.Running());
+                           !TransferRunning());
 }
 
 std::string TfrmDLF::TestPrintText() const {
@@ -428,7 +399,7 @@ std::string TfrmDLF::TestPrintText() const {
 }
 
 void TfrmDLF::TestFontClick() {
-  if (transfer_.Running()) return;
+  if (TransferRunning()) return;
   const std::string text = TestPrintText();
   if (text.empty()) return;
   // UTF-8 when chosen; otherwise the system's ANSI code page, which for this program on Linux is
@@ -447,16 +418,6 @@ void TfrmDLF::TestFontClick() {
     return;
   }
   if (written != 0) ErrorBox(DlText("_Err_WriteData"));
-}
-
-void TfrmDLF::closeEvent(QCloseEvent* event) {
-  if (transfer_.Running()) CancelAndWait(transfer_);
-  QDialog::closeEvent(event);
-}
-
-void TfrmDLF::done(int result) {
-  if (transfer_.Running()) CancelAndWait(transfer_);
-  QDialog::done(result);
 }
 
 }  // namespace tarq

@@ -3,7 +3,6 @@
 // stored font.
 #pragma once
 
-#include <QDialog>
 #include <memory>
 #include <string>
 
@@ -22,24 +21,24 @@ class QTreeWidget;
 
 namespace tarq {
 
-class TfrmDLF : public QDialog {
+class TfrmDLF : public ThreadedDownloadDialog {
  public:
   explicit TfrmDLF(QWidget* parent = nullptr);
-  ~TfrmDLF() override;
 
   // The browse step after the file dialog: the name rule, then the path is taken.
   void ChooseFile(const QString& path);
   // The command text of a test print of the selected font (empty without a selection).
   std::string TestPrintText() const;
-  bool TransferRunning() const;
   // True once the opening exchange (free space, list) is over, whatever its outcome.
   bool OpeningDone() const { return openingDone_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  // Escape and the other ways a dialog ends: a running transfer is cancelled first.
-  void done(int result) override;
+  void OnTransferProgress(int sentKilobytes, int totalKilobytes) override;
+  void OnTransferFinished(const std::optional<std::vector<StoredFile>>& list,
+                          const std::optional<FreeSpace>& space) override;
+  void OnTransferFailed() override;
+  void SetPrinterButtonsEnabled(bool enabled) override;
 
  private:
   void BuildControls();
@@ -51,9 +50,7 @@ class TfrmDLF : public QDialog {
   void ListClick();
   void TestFontClick();
   void ShowSpace(const FreeSpace& space);
-  void SetPrinterButtonsEnabled(bool enabled);
   void ShowProgress(bool shown);
-  void TransferEnded();
 
   bool shown_ = false;
   bool openingDone_ = false;
@@ -89,11 +86,6 @@ class TfrmDLF : public QDialog {
   QLabel* lblInternationalCharacter_;
   QComboBox* cmbInternationalCharacter_;
   QPushButton* btnTestFont_;
-
-  std::unique_ptr<PostingTransferObserver> observer_;
-  ThreadedTransfer transfer_;
-  std::optional<DownloadFailure> pendingFailure_;
-  bool pendingSuccess_ = false;
 };
 
 }  // namespace tarq

@@ -58,38 +58,32 @@ std::string PictureErrorText(PictureError error) {
 }  // namespace
 
 TfrmDLFile::TfrmDLFile(FileFormVariant variant, QWidget* parent)
-    : QDialog(parent), variant_(variant) {
+    : ThreadedDownloadDialog(parent), variant_(variant) {
   setObjectName(variant == FileFormVariant::M08 ? "TfrmDLFile_M08" : "TfrmDLFile");
   setModal(true);
   BuildControls();
   ApplyTexts();
-  observer_ = std::make_unique<PostingTransferObserver>(this);
-  observer_->onProgress = [this](int sent, int total) {
-    ShowProgress(true);
-    ProgressBar2_->setMaximum(total);
-    ProgressBar2_->setValue(sent);
-    Label1_->setText(QString::number(sent));
-    Label2_->setText(Q(DlTextWith("FormDLF_DLI2", "{1}", std::to_string(total))));
-  };
-  observer_->onFailed = [this](const DownloadFailure& failure) { pendingFailure_ = failure; };
-  observer_->onFinished = [this](std::optional<std::vector<StoredFile>> list,
-                                 std::optional<FreeSpace> space) {
-    if (list) FillStoredList(lvFonts_, *list);
-    if (space) ShowSpace(*space);
-    btnDLFile_->setText(DlQ("msgDL"));
-    pendingSuccess_ = true;
-  };
-  observer_->onEnded = [this] { TransferEnded(); };
 }
 
-TfrmDLFile::~TfrmDLFile() {
-  // Reports still on their way are dropped: the window is going.
-  observer_->onProgress = nullptr;
-  observer_->onFailed = nullptr;
-  observer_->onFinished = nullptr;
-  observer_->onEnded = nullptr;
-  transfer_.Cancel();
-  transfer_.Wait();  // the transfer's threads only post to the window, never wait for it
+void TfrmDLFile::OnTransferProgress(int sentKilobytes, int totalKilobytes) {
+  ShowProgress(true);
+  ProgressBar2_->setMaximum(totalKilobytes);
+  ProgressBar2_->setValue(sentKilobytes);
+  Label1_->setText(QString::number(sentKilobytes));
+  Label2_->setText(Q(DlTextWith("FormDLF_DLI2", "{1}", std::to_string(totalKilobytes))));
+}
+
+void TfrmDLFile::OnTransferFinished(const std::optional<std::vector<StoredFile>>& list,
+                                    const std::optional<FreeSpace>& space) {
+  if (list) FillStoredList(lvFonts_, *list);
+  if (space) ShowSpace(*space);
+  btnDLFile_->setText(DlQ("msgDL"));
+}
+
+void TfrmDLFile::OnTransferFailed() {
+  // Nothing stays half-done on screen: the form is idle again.
+  btnDLFile_->setText(DlQ("msgDL"));
+  ShowProgress(false);
 }
 
 void TfrmDLFile::BuildControls() {
@@ -305,8 +299,6 @@ void TfrmDLFile::SetPrinterButtonsEnabled(bool enabled) {
   }
 }
 
-bool TfrmDLFile::TransferRunning() const { return transfer_.Running(); }
-
 void TfrmDLFile::Browse() {
   const QString path = QFileDialog::getOpenFileName(
       this, QString(), QString(), "*.bmp;*.jpg;*.gif;*.png (*.bmp *.jpg *.gif *.png)");
@@ -325,7 +317,7 @@ void TfrmDLFile::ChooseFile(const QString& path) {
 void TfrmDLFile::DownloadClick() {
   try {
     if (btnDLFile_->text() == DlQ("msgCC")) {
-      if (transfer_.Running()) transfer_.Cancel();
+      CancelTransfer();
       btnDLFile_->setText(DlQ("msgDL"));
       ShowProgress(false);
       return;
@@ -372,15 +364,9 @@ void TfrmDLFile::DownloadClick() {
       self.payload = std::move(*payload);
       return std::nullopt;
     };
-    pendingFailure_.reset();
-    pendingSuccess_ = false;
     ProgressBar2_->setValue(0);
     Label1_->setText("0");
-    SetPrinterButtonsEnabled(false);
-    if (!transfer_.Start(std::move(job), *observer_)) {
-      SetPrinterButtonsEnabled(true);
-      btnDLFile_->setText(DlQ("msgDL"));
-    }
+    if (!StartTransfer(std::move(job))) btnDLFile_->setText(DlQ("msgDL"));
   } catch (const std::exception& error) {
     btnDLFile_->setText(DlQ("msgDL"));
     SetPrinterButtonsEnabled(true);
@@ -388,23 +374,8 @@ void TfrmDLFile::DownloadClick() {
   }
 }
 
-void TfrmDLFile::TransferEnded() {
-  SetPrinterButtonsEnabled(true);
-  if (pendingFailure_) {
-    // Nothing stays half-done on screen: the form is idle again.
-    btnDLFile_->setText(DlQ("msgDL"));
-    ShowProgress(false);
-    const DownloadFailure failure = *pendingFailure_;
-    pendingFailure_.reset();
-    ShowDownloadFailure(failure);
-  } else if (pendingSuccess_) {
-    pendingSuccess_ = false;
-    InformationBox(DlText("_DownloadSuccess"));
-  }
-}
-
 void TfrmDLFile::PictureButtonClick(QPushButton* button) {
-  if (transfer_.Running()) return;
+  if (TransferRunning()) return;
   if (button == btnGetAllImage_) {
     std::optional<std::vector<StoredFile>> list;
     if (!RunInSession(this, [&] { list = ReadStoredList(kKindBitmaps); })) return;
@@ -443,16 +414,6 @@ void TfrmDLFile::PictureButtonClick(QPushButton* button) {
     return;
   }
   if (!print) delete row;
-}
-
-void TfrmDLFile::closeEvent(QCloseEvent* event) {
-  if (transfer_.Running()) CancelAndWait(transfer_);
-  QDialog::closeEvent(event);
-}
-
-void TfrmDLFile::done(int result) {
-  if (transfer_.Running()) CancelAndWait(transfer_);
-  QDialog::done(result);
 }
 
 }  // namespace tarq

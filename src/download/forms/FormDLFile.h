@@ -4,7 +4,6 @@
 // printing: it sets the print start position first.
 #pragma once
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,22 +25,22 @@ namespace tarq {
 
 enum class FileFormVariant { Plain, M08 };
 
-class TfrmDLFile : public QDialog {
+class TfrmDLFile : public ThreadedDownloadDialog {
  public:
   explicit TfrmDLFile(FileFormVariant variant = FileFormVariant::Plain, QWidget* parent = nullptr);
-  ~TfrmDLFile() override;
 
   // The browse step after the file dialog: the name rule, then the path is taken.
   void ChooseFile(const QString& path);
-  bool TransferRunning() const;
   // True once the opening exchange (free space, list) is over, whatever its outcome.
   bool OpeningDone() const { return openingDone_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  // Escape and the other ways a dialog ends: a running transfer is cancelled first.
-  void done(int result) override;
+  void OnTransferProgress(int sentKilobytes, int totalKilobytes) override;
+  void OnTransferFinished(const std::optional<std::vector<StoredFile>>& list,
+                          const std::optional<FreeSpace>& space) override;
+  void OnTransferFailed() override;
+  void SetPrinterButtonsEnabled(bool enabled) override;
 
  private:
   void BuildControls();
@@ -53,8 +52,6 @@ class TfrmDLFile : public QDialog {
   void ShowSpace(const FreeSpace& space);
   void ShowPreview(const MonoBitmap& bitmap);
   void ShowProgress(bool shown);
-  void SetPrinterButtonsEnabled(bool enabled);
-  void TransferEnded();
 
   FileFormVariant variant_;
   bool shown_ = false;
@@ -90,11 +87,6 @@ class TfrmDLFile : public QDialog {
   QPushButton* btnDelAllImage_;
   QLabel* lblPrintImagePosition_ = nullptr;
   QLineEdit* edtPrintImagePosition_ = nullptr;
-
-  std::unique_ptr<PostingTransferObserver> observer_;
-  ThreadedTransfer transfer_;
-  std::optional<DownloadFailure> pendingFailure_;
-  bool pendingSuccess_ = false;
 };
 
 }  // namespace tarq

@@ -368,7 +368,7 @@ void TNamedParaForm::FillLists() {
 }
 
 void TNamedParaForm::HideLanguageForOnlyChinese() {
-  if (!Member(CatalogOf(context_, "OnlyChinese"), context_.baseName)) return;
+  if (!NamedCodePageLocked(context_)) return;
   gpbLanguage_->hide();
   cmbCodepage_->setEnabled(false);
 }

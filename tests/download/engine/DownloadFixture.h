@@ -21,6 +21,7 @@
 #include "device/mdlDevBasePrt.h"
 #include "download/DownloadEngine.h"
 #include "emulator/Emulator.h"
+#include "EmulatorTestKit.h"
 #include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
@@ -41,18 +42,6 @@ inline constexpr const char* kDownloadLanguage =
     "FormDLF_SpaceInfo=Free: {0} bytes, used: {1} bytes\r\n"
     "FormDLFile_cmbLakeBoart1=RAM\r\n"
     "FormDLFile_cmbLakeBoart2=Flash\r\n";
-
-// Hex text of bytes, lower case without blanks (as the emulator journals them).
-inline std::string HexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0x0F];
-  }
-  return text;
-}
 
 // Threads of this process (the entries of /proc/self/task).
 inline int ThreadCount() {
@@ -124,13 +113,7 @@ class DownloadFixture : public ::testing::Test {
       }
       if (hook) hook(ms);
     });
-    ReadTimeouts bounds;
-    bounds.firstByteMs = 300;
-    bounds.interByteMs = 20;
-    bounds.totalMs = 1000;
-    bounds.writeMs = 1000;
-    bounds.connectMs = 1000;
-    SetReadTimeouts(bounds);
+    UseShortReadBounds();
   }
   void TearDown() override {
     ClearCancel();
@@ -139,32 +122,19 @@ class DownloadFixture : public ::testing::Test {
   }
 
   void StartEmulator(const std::string& model = "M02", const std::string& fault = "") {
-    emu::EmulatorOptions options;
-    options.port = 0;
-    options.model = model;
-    if (!fault.empty()) {
-      auto rule = emu::ParseFault(fault);
-      ASSERT_TRUE(rule) << fault;
-      options.faults.push_back(*rule);
-    }
-    emulator_ = std::make_unique<emu::Emulator>(options);
-    std::string error;
-    ASSERT_TRUE(emulator_->Start(&error)) << error;
+    emulator_ = StartedEmulator(model, fault);
+    ASSERT_NE(emulator_, nullptr);
     SelectEmulator();
   }
   // The emulator as the current printer: TSPL family, a network port.
   void SelectEmulator() {
     Module().ProtocolCode = kFamilyTspl;
     Module().PrinterMapName = "M30";
-    SetCurrentPortString("NET,127.0.0.1:" + std::to_string(emulator_->Port()));
+    SetCurrentPortString(EmulatorPort(*emulator_));
   }
 
   std::vector<emu::JournalEntry> EntriesOf(const std::string& kind) const {
-    std::vector<emu::JournalEntry> found;
-    for (const auto& entry : emulator_->JournalEntries()) {
-      if (entry.kind == kind) found.push_back(entry);
-    }
-    return found;
+    return test::EntriesOf(*emulator_, kind);
   }
   // The packets the emulator received, as hex.
   std::vector<std::string> PacketsReceived() const {
@@ -173,17 +143,7 @@ class DownloadFixture : public ::testing::Test {
     return hex;
   }
   // Every connection the program opened has been closed again (bounded wait).
-  bool AllConnectionsClosed() const {
-    return emulator_->WaitForJournal([](const std::vector<emu::JournalEntry>& entries) {
-      // At least one connection (the emulator may not have taken it in yet), all of them closed.
-      int opened = 0, open = 0;
-      for (const auto& entry : entries) {
-        if (entry.kind == "connect") ++opened, ++open;
-        if (entry.kind == "disconnect") --open;
-      }
-      return opened > 0 && open == 0;
-    });
-  }
+  bool AllConnectionsClosed() const { return test::AllConnectionsClosed(*emulator_); }
   std::vector<int> Waits() {
     std::lock_guard lock(waitMutex_);
     return waits_;

@@ -4,12 +4,19 @@
 // leave the port closed, whatever its end.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/IniFile.h"
@@ -97,6 +104,66 @@ class RecordingFirmwareObserver : public FirmwareObserver {
 };
 
 using Stage = FirmwareObserver::Stage;
+
+// A printer on 127.0.0.1 that answers getval "pack_length" with four zero bytes (no model of the
+// emulator reports a packet size of 0) and takes everything else silently.
+class ZeroPacketSizePrinter {
+ public:
+  ZeroPacketSizePrinter() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(listen_, 4) == 0 &&
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ZeroPacketSizePrinter() {
+    stop_ = true;
+    thread_.join();
+    ::close(listen_);
+  }
+  int Port() const { return port_; }
+  int Connections() const { return connections_; }
+  int Answers() const { return answers_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      pollfd incoming{listen_, POLLIN, 0};
+      if (::poll(&incoming, 1, 20) <= 0) continue;
+      const int fd = ::accept(listen_, nullptr, nullptr);
+      if (fd < 0) continue;
+      ++connections_;
+      std::string received;
+      while (!stop_) {
+        pollfd data{fd, POLLIN, 0};
+        if (::poll(&data, 1, 20) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        received.append(chunk, static_cast<std::size_t>(n));
+        if (received.find("\"pack_length\"") != std::string::npos) {
+          received.clear();
+          ++answers_;
+          if (::write(fd, "\0\0\0\0", 4) != 4) break;
+        }
+      }
+      ::close(fd);
+    }
+  }
+
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::atomic<int> answers_{0};
+  std::thread thread_;
+};
 
 class FirmwareRun : public DownloadFixture {
  protected:
@@ -294,6 +361,57 @@ TEST_F(FirmwareRun, APrinterThatNeverComesBackEndsTheReopenLoop) {
   EXPECT_EQ(std::count(waits.begin(), waits.end(), 150), 10);
   EXPECT_EQ(PrinterSession::OpenCount() - opensBefore, 1);
   EXPECT_EQ(Count("ota-packet"), 0);
+  EXPECT_FALSE(PrinterSession::Active());
+}
+
+// The printer restarts after enter_ota and takes two reopens to come back: the run goes on with
+// the connection that succeeded.
+TEST_F(FirmwareRun, EnterOtaReopensUntilThePrinterIsBack) {
+  StartEmulator("M01P");
+  const int port = emulator_->Port();
+  int pauses = 0;
+  OnWait([&](int ms) {
+    if (ms == 250 && pauses == 0) {  // the first pause after the command: the printer goes away
+      ASSERT_TRUE(emulator_->WaitForCommand("do", "enter_ota"));
+      emulator_->Stop();
+    }
+    if (ms != 150) return;  // the end of each 400 ms pause
+    if (++pauses == 3) {    // back in time for the third reopen
+      emu::EmulatorOptions options;
+      options.port = port;
+      options.model = "M01P";
+      emulator_ = std::make_unique<emu::Emulator>(options);
+      std::string error;
+      ASSERT_TRUE(emulator_->Start(&error)) << error;
+    }
+  });
+  BinUpdateOptions options;
+  options.enterByKeyword = true;
+  options.timing.reopenPauseMs = 400;
+  options.timing.reopenWindowMs = 4000;
+  const std::string file = Patterned(6000, 5);
+  const FirmwareOutcome outcome = RunBin(file, options);
+  ASSERT_EQ(outcome.kind, FirmwareOutcome::Kind::Succeeded) << outcome.failure.text;
+  EXPECT_EQ(pauses, 3);
+  const std::vector<std::string> expected = {"getval:pack_length", "ota-packet", "ota-packet"};
+  EXPECT_EQ(CommandKinds(), expected);
+  EXPECT_EQ(Firmware(), file);
+  ExpectPortClosed();
+}
+
+// A packet size of 0 is refused as an I/O error before any packet: no third connection.
+TEST_F(FirmwareRun, APacketSizeOfZeroIsAnIoError) {
+  ZeroPacketSizePrinter printer;
+  ASSERT_NE(printer.Port(), 0);
+  Module().ProtocolCode = kFamilyTspl;
+  Module().PrinterMapName = "M30";
+  SetCurrentPortString("NET,127.0.0.1:" + std::to_string(printer.Port()));
+  const FirmwareOutcome outcome = RunBin(Patterned(10000));
+  EXPECT_EQ(outcome.kind, FirmwareOutcome::Kind::Failed);
+  EXPECT_EQ(outcome.failure.text, "User font I/O error");
+  EXPECT_EQ(printer.Answers(), 1);
+  EXPECT_EQ(printer.Connections(), 2);  // the mode command's and the packet size's
+  EXPECT_TRUE(observer_.Progresses().empty());
   EXPECT_FALSE(PrinterSession::Active());
 }
 

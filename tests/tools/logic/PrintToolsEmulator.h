@@ -17,6 +17,7 @@
 #include "device/mdlDevBasePrt.h"
 #include "device/Transport.h"
 #include "emulator/Emulator.h"
+#include "EmulatorTestKit.h"
 #include "language/LanguageStartUp.h"
 #include "language/TextTable.h"
 #include "ProcessSettingsScope.h"
@@ -33,13 +34,7 @@ class PrintToolsEmulator : public ::testing::Test {
     prompt_ = std::make_shared<RecordingPrompt>();
     SetPrompt(prompt_);
     SetWaitFunction([](int) {});
-    ReadTimeouts fast;
-    fast.firstByteMs = 30;
-    fast.interByteMs = 20;
-    fast.totalMs = 300;
-    fast.writeMs = 1000;
-    fast.connectMs = 1000;
-    SetReadTimeouts(fast);
+    UseShortReadBounds(30, 300);
     InstallCatalogHooks();
     InstallLanguageHooks();
     ModuleState& state = Module();
@@ -62,12 +57,8 @@ class PrintToolsEmulator : public ::testing::Test {
 
   // Starts an emulator of the given profile and selects it as a printer listed as `model`.
   void Select(const std::string& emulatorModel, const std::string& model, int family) {
-    emu::EmulatorOptions options;
-    options.port = 0;
-    options.model = emulatorModel;
-    emulator_ = std::make_unique<emu::Emulator>(options);
-    std::string error;
-    ASSERT_TRUE(emulator_->Start(&error)) << error;
+    emulator_ = StartedEmulator(emulatorModel);
+    ASSERT_NE(emulator_, nullptr);
     Module().PrinterDefName = model;
     Module().PrinterBasName = model;
     Module().ProtocolCode = family;
@@ -83,17 +74,8 @@ class PrintToolsEmulator : public ::testing::Test {
     SelectConnection("NET", address);
   }
 
-  std::string Address() const { return "NET,127.0.0.1:" + std::to_string(emulator_->Port()); }
+  std::string Address() const { return EmulatorPort(*emulator_); }
 
-  static std::string BytesOf(const std::vector<emu::JournalEntry>& entries) {
-    std::string bytes;
-    for (const auto& entry : entries) {
-      for (std::size_t i = 0; i + 1 < entry.hex.size(); i += 2) {
-        bytes += static_cast<char>(std::stoi(entry.hex.substr(i, 2), nullptr, 16));
-      }
-    }
-    return bytes;
-  }
   // Every byte the emulator received, in order.
   std::string Received() const { return BytesOf(emulator_->JournalEntries()); }
 

@@ -18,6 +18,7 @@
 #include "device/Transport.h"
 #include "emulator/Emulator.h"
 #include "emulator/Faults.h"
+#include "EmulatorTestKit.h"
 #include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
 
@@ -36,13 +37,7 @@ class ToolsEmulatorFixture : public ::testing::Test {
     prompt_ = std::make_shared<RecordingPrompt>();
     SetPrompt(prompt_);
     SetWaitFunction([](int) {});
-    ReadTimeouts fast;
-    fast.firstByteMs = 300;
-    fast.interByteMs = 20;
-    fast.totalMs = 1000;
-    fast.connectMs = 1000;
-    fast.writeMs = 1000;
-    SetReadTimeouts(fast);
+    UseShortReadBounds();
     ResetPortLayer();
   }
   void TearDown() override {
@@ -53,14 +48,9 @@ class ToolsEmulatorFixture : public ::testing::Test {
   // The emulator plays profile; the selected printer is it, with these names and family.
   void Select(const std::string& profile, const std::string& defName, const std::string& basName,
               int family = kFamilyTspl, const std::string& fault = "") {
-    emu::EmulatorOptions options;
-    options.port = 0;
-    options.model = profile;
-    if (!fault.empty()) options.faults.push_back(*emu::ParseFault(fault));
-    emulator_ = std::make_unique<emu::Emulator>(options);
-    std::string error;
-    ASSERT_TRUE(emulator_->Start(&error)) << error;
-    SelectPort("NET,127.0.0.1:" + std::to_string(emulator_->Port()), defName, basName, family);
+    emulator_ = StartedEmulator(profile, fault);
+    ASSERT_NE(emulator_, nullptr);
+    SelectPort(EmulatorPort(*emulator_), defName, basName, family);
   }
   void SelectPort(const std::string& port, const std::string& defName, const std::string& basName,
                   int family = kFamilyTspl) {
