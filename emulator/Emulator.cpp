@@ -111,26 +111,39 @@ bool Emulator::Start(std::string* error) {
       return fail("cannot create the symlink " + options_.ptyLink + ": " + std::strerror(errno));
     fcntl(ptyMaster_, F_SETFL, fcntl(ptyMaster_, F_GETFL) | O_NONBLOCK);
   } else {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) return fail(std::string("socket: ") + std::strerror(errno));
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(options_.port));
-    if (inet_pton(AF_INET, options_.address.c_str(), &addr.sin_addr) != 1)
-      return fail("not an IPv4 address: " + options_.address);
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-      return fail("cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
-                  std::strerror(errno));
-    if (listen(listenFd_, 16) != 0) return fail(std::string("listen: ") + std::strerror(errno));
-    socklen_t len = sizeof addr;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    port_ = options_.port;
+    std::string why;
+    if (!Listen(&why)) return fail(why);
   }
   stop_ = false;
   started_ = true;
   thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+bool Emulator::Listen(std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    CloseFd(listenFd_);
+    return false;
+  };
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) return fail(std::string("socket: ") + std::strerror(errno));
+  // The same port again after a restart, while connections of before are still in TIME_WAIT.
+  int one = 1;
+  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port_));
+  if (inet_pton(AF_INET, options_.address.c_str(), &addr.sin_addr) != 1)
+    return fail("not an IPv4 address: " + options_.address);
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    return fail("cannot listen on " + options_.address + ":" + std::to_string(port_) + ": " +
+                std::strerror(errno));
+  if (listen(listenFd_, 16) != 0) return fail(std::string("listen: ") + std::strerror(errno));
+  socklen_t len = sizeof addr;
+  getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
   return true;
 }
 
@@ -197,7 +210,37 @@ void Emulator::ServeClients() {
     SaveStateIfDirty(false);
   };
 
+  // While the printer restarts the listening socket is closed; it opens again at this time.
+  std::optional<Clock::time_point> listenAgainAt;
+  bool neverBack = false;
+
   while (!stop_) {
+    if (restartMs_) {
+      // Every connection drops at once, as the printer's network goes down with its reboot.
+      const int ms = *restartMs_;
+      restartMs_.reset();
+      release();
+      while (!clients.empty()) drop(clients.front().fd);
+      CloseFd(listenFd_);
+      neverBack = ms < 0;
+      listenAgainAt.reset();
+      if (!neverBack) listenAgainAt = Clock::now() + std::chrono::milliseconds(ms);
+      Record("restart", neverBack ? "the printer restarts into update mode and never comes back"
+                                  : "the printer restarts into update mode; connections are refused for " +
+                                        std::to_string(ms) + " ms");
+    }
+    if (listenFd_ < 0 && listenAgainAt && Clock::now() >= *listenAgainAt) {
+      std::string why;
+      if (Listen(&why)) {
+        listenAgainAt.reset();
+        Record("listening", "back from the restart, in update mode, on " + options_.address + ":" +
+                                std::to_string(port_));
+      } else {
+        // Someone else took the port meanwhile: try again a little later.
+        listenAgainAt = Clock::now() + std::chrono::milliseconds(100);
+        Record("refused", "cannot listen again: " + why);
+      }
+    }
     auto ownerIt = find(owner);
     const bool handoverOpen = ownerIt == clients.end() || idleOf(*ownerIt) >= options_.handoverMs;
     std::vector<pollfd> fds;
@@ -242,7 +285,7 @@ void Emulator::ServeClients() {
       }
     }
 
-    if (r > 0 && (fds[0].revents & POLLIN)) {
+    if (r > 0 && listenFd_ >= 0 && (fds[0].revents & POLLIN)) {
       sockaddr_in peer{};
       socklen_t len = sizeof peer;
       const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
@@ -394,6 +437,11 @@ bool Emulator::Deliver(int fd, bool socket, Exchange ex) {
         break;
       case FaultKind::Refuse: {
         int status = fault->param >= 0 ? fault->param : 1;
+        if (je.kind == "package-header" && status != 0) {
+          // The printer refuses the section as if it had found the fault itself.
+          std::lock_guard lock(engineMutex_);
+          engine_->PackageRefused();
+        }
         if (reply && reply->statusAt >= 0) {
           if (reply->statusWidth == 2) PutLe16(reply->bytes, reply->statusAt, static_cast<uint16_t>(status));
           else reply->bytes[reply->statusAt] = static_cast<char>(status);
@@ -423,6 +471,10 @@ bool Emulator::Deliver(int fd, bool socket, Exchange ex) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (ex.reply && !ex.reply->bytes.empty() && !WriteAll(fd, ex.reply->bytes)) return !socket;
+  if (ex.restartMs && socket) {
+    restartMs_ = ex.restartMs;
+    return false;
+  }
   return true;
 }
 

@@ -6,6 +6,12 @@
 // bytes holds the printer until it closes or has been silent for handoverMs while another one
 // has bytes waiting. A connection that never sends anything therefore blocks nobody.
 // Tests start it on 127.0.0.1 port 0 and ask Port() for the port the system chose.
+//
+// A command that restarts the printer into its update mode (do "enter_ota", 1D 75 55 AA) drops
+// every connection and closes the listening socket, so a connect is refused as by a printer that
+// is booting; after the engine's updateRestartMs the same address is listened on again (never
+// when it is -1; 0 means no restart). The journal records "restart" and "listening". A pseudo-terminal has no
+// connection to drop: there the restart is only noted.
 #pragma once
 
 #include "emulator/Faults.h"
@@ -17,6 +23,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +98,8 @@ class Emulator {
   // Journals an exchange, applies faults and writes the reply. False when the connection is to be dropped.
   bool Deliver(int fd, bool socket, Exchange exchange);
   bool WriteAll(int fd, const std::string& bytes);
+  // Binds and listens on the configured address (port_ once known); false with a reason.
+  bool Listen(std::string* error);
   void Record(const std::string& kind, const std::string& note);
   void SaveStateIfDirty(bool force);
   int64_t ElapsedMs() const;
@@ -105,6 +114,8 @@ class Emulator {
   std::atomic<bool> stop_{false};
   bool started_ = false;
   int listenFd_ = -1;
+  // Set by Deliver when a command restarts the printer; ServeClients carries the restart out.
+  std::optional<int> restartMs_;
   int ptyMaster_ = -1;
   int ptySlave_ = -1;
   int port_ = 0;

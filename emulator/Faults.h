@@ -13,6 +13,18 @@
 //         of a transfer: "drop@download-packet#1*1" drops the second packet); absent: none
 // COUNT   how many matching commands the rule spoils; absent: all of them
 // Examples: "no-reply@protocol-query", "late=300@getval*2", "refuse=1@download-packet*1", "drop*1".
+//
+// The firmware paths:
+//   bad-echo@ota-packet      the 8-byte acknowledgement starts 1A 1C 26 instead of 1B 1C 26
+//   refuse=N@ota-packet      the acknowledgement's byte 7 is N (default 1)
+//   no-reply@ota-packet      no acknowledgement
+//   short=2@getval:pack_length  a packet size of two bytes instead of four
+//   refuse=N@package-header  the section's status byte is N (1..6 have their texts); the printer
+//                            leaves its package mode as after its own refusals
+//   refuse=N@package-end     the final status of a complete package is N instead of 0
+//   no-reply@package-end     a complete package gets no final status
+// A printer that never comes back from its update-mode restart is not a fault rule but the
+// engine timing updateRestartMs = -1 (--update-restart-ms -1).
 #pragma once
 
 #include <mutex>

@@ -158,6 +158,21 @@ std::optional<Exchange> PrinterEngine::Next(int idleMs) {
   return e;
 }
 
+std::string PrinterEngine::RestartNote() const {
+  if (timing_.updateRestartMs == 0) return "in update mode, waiting for firmware packets";
+  if (timing_.updateRestartMs < 0) return "restarting into update mode; it never comes back";
+  return "restarting into update mode for " + std::to_string(timing_.updateRestartMs) +
+         " ms, then waiting for firmware packets";
+}
+
+void PrinterEngine::PackageRefused() {
+  packageMode_ = false;
+  firmwareMode_ = false;
+  packageRemaining_ = 0;
+  packageSections_ = 0;
+  packageBytes_ = 0;
+}
+
 std::optional<Exchange> PrinterEngine::ConnectionClosed() {
   // The update mode outlives the connection: the utility sends do "dfu" on one connection and
   // the package on the next.
@@ -232,7 +247,15 @@ Exchange PrinterEngine::Handle(Command c) {
     e.note = "settings restored to the model's defaults";
   } else if (kind == "firmware-mode") {
     firmwareMode_ = true;
-    e.note = "waiting for firmware";
+    if (c.key == "ZZZDFUMODE") {
+      // The printer turns into a USB DFU device: the outside update tool takes over from here.
+      e.note = "in DFU mode: the outside update tool takes over over USB";
+    } else {
+      otaMode_ = true;
+      firmware_.clear();
+      if (timing_.updateRestartMs != 0) e.restartMs = timing_.updateRestartMs;
+      e.note = RestartNote();
+    }
   } else if (kind == "print" && c.key == "PRINT") {
     journey_ += 30 * 10;  // about 30 mm of label per printed page, in journey units
     dirty_ = true;
@@ -425,7 +448,8 @@ Exchange PrinterEngine::HandleDo(Command c) {
   } else if (key == "enter_ota") {
     otaMode_ = true;
     firmware_.clear();
-    e.note = "waiting for firmware packets";
+    if (timing_.updateRestartMs != 0) e.restartMs = timing_.updateRestartMs;
+    e.note = RestartNote();
   } else if (key == "scan_trigger") {
     if (!profile_.scanReply.empty()) e.reply = Text(profile_.scanReply);
     else e.note = "no scanner";

@@ -35,13 +35,26 @@ struct Exchange {
   Command command;
   std::optional<Reply> reply;  // empty: the printer says nothing
   std::string note;
+  // The printer restarts after this command (into its update mode): every connection drops and
+  // none is accepted for this many milliseconds; -1: it never comes back.
+  std::optional<int> restartMs;
 };
 
 struct EngineTiming {
   int truncateAfterMs = 400;        // an incomplete command idle this long is dropped
   int packageEndAfterMs = 300;      // idle time after a complete package section that ends it
   int packageAbandonAfterMs = 3000; // idle time inside a package section that abandons it
+  // do "enter_ota" and 1D 75 55 AA restart the printer into its update mode: this long without
+  // accepting connections; -1: the printer never comes back; 0: no restart at all (the
+  // connection stays), which in-process tests get unless they ask for the restart. The emulator
+  // program restarts for kProgramUpdateRestartMs unless told otherwise.
+  int updateRestartMs = 0;
 };
+
+// The emulator program's restart time: inside the program's 15 s of reopening after enter_ota,
+// below its single reopen 4 s after 1D 75 55 AA, and longer than the first 1 s pause, so the
+// program sees at least one refused open.
+inline constexpr int kProgramUpdateRestartMs = 2500;
 
 class PrinterEngine {
  public:
@@ -59,6 +72,9 @@ class PrinterEngine {
   // package mode stays (it ends with its final status or after packageAbandonAfterMs of silence).
   std::optional<Exchange> ConnectionClosed();
   size_t PendingBytes() const { return input_.size(); }
+  // A package header was answered with a refusal the engine did not choose (a fault): the
+  // printer leaves its package mode as it does after its own refusals.
+  void PackageRefused();
 
   // State, as a printer keeps it while powered.
   void FactoryReset();
@@ -71,6 +87,8 @@ class PrinterEngine {
   const Bytes& RfidTag() const { return rfidTag_; }
   uint32_t Journey() const { return journey_; }
   bool InFirmwareMode() const { return firmwareMode_; }
+  // In the update mode entered by do "enter_ota" or 1D 75 55 AA (firmware packets expected).
+  bool InOtaMode() const { return otaMode_; }
 
   // Test and set-up helpers.
   void SetValue(const std::string& key, const std::string& value) { values_[key] = value; }
@@ -123,6 +141,7 @@ class PrinterEngine {
   Exchange HandleOtaPacket(Command c);
   Exchange HandlePackageHeader(Command c);
   void StatusAnswered();
+  std::string RestartNote() const;
 
   std::string BluetoothNameAnswer() const;
   uint32_t UsedCapacity(char memory) const;

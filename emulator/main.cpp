@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> faults;
   std::string status;
   bool listModels = false;
+  int updateRestartMs = kProgramUpdateRestartMs;
   app.add_option("--listen", listen, "ADDRESS:PORT to listen on (IPv4; port 0 picks a free port)")
       ->capture_default_str();
   app.add_option("--model", model, "model profile to play (see --list-models); default M02");
@@ -41,7 +42,15 @@ int main(int argc, char** argv) {
   app.add_option("--journal", journal, "append every received command as a JSON line to FILE");
   app.add_option("--state", state, "load the printer's state from FILE at start and save it there");
   app.add_option("--fault", faults,
-                 "KIND[=PARAM][@COMMAND][#SKIP][*COUNT]; KIND: no-reply, late, short, bad-checksum, bad-echo, refuse, drop");
+                 "KIND[=PARAM][@COMMAND][#SKIP][*COUNT]; KIND: no-reply, late, short, bad-checksum, bad-echo, refuse, drop. "
+                 "Firmware: bad-echo@ota-packet or refuse=N@ota-packet (a wrong acknowledgement), "
+                 "no-reply@ota-packet (none), refuse=N@package-header (section status N), "
+                 "refuse=N@package-end (final package status N), no-reply@package-end (no final status), "
+                 "short=2@getval:pack_length");
+  app.add_option("--update-restart-ms", updateRestartMs,
+                 "after do \"enter_ota\" or 1D 75 55 AA the printer restarts into its update mode: "
+                 "connections are dropped and refused this long; -1: it never comes back; 0: no restart")
+      ->capture_default_str();
   app.add_option("--status", status,
                  "WORD[,WORD…][*N]: raise status words (paper-out, cover-open, ribbon-out, head-hot, …); "
                  "*N: they clear after N status answers");
@@ -62,6 +71,11 @@ int main(int argc, char** argv) {
               << "\"\n";
     return 2;
   }
+  if (updateRestartMs < -1) {
+    std::cerr << "tarq-printer-emulator: --update-restart-ms takes milliseconds or -1\n";
+    return 2;
+  }
+  options.timing.updateRestartMs = updateRestartMs;
   options.model = model;
   options.ptyLink = pty;
   options.journalFile = journal;

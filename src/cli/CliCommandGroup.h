@@ -16,11 +16,14 @@ namespace tarq::cli {
 
 // The printer of the run as a group sees it: the --model and --port given, and the connection
 // step (prepares the module state, selects the port and settles the command family; false after
-// it printed why it failed). A command that needs no printer never calls connect.
+// it printed why it failed). A command that needs no printer never calls connect. prepare is the
+// connection step without the family detection, so without any exchange (the firmware commands:
+// a printer in update mode may not answer the detection).
 struct PrinterAccess {
   std::string model;
   std::string port;
   std::function<bool()> connect;
+  std::function<void()> prepare;
 };
 
 class CliCommandGroup {

@@ -166,6 +166,11 @@ class Runner {
     Connect();
     return SettleFamily();
   }
+  // The same without the family detection (PrinterAccess::prepare).
+  void PrepareForGroup() {
+    PrepareModule();
+    Connect();
+  }
 
   int Run(const std::string& command) {
     if (command == "ports") return Ports();
@@ -610,7 +615,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     Runner runner(r, out, err);
     for (const auto& group : groups) {
       if (!group->Handles(command)) continue;
-      const PrinterAccess printer{r.model, r.port, [&runner] { return runner.ConnectForGroup(); }};
+      const PrinterAccess printer{r.model, r.port, [&runner] { return runner.ConnectForGroup(); },
+                                  [&runner] { runner.PrepareForGroup(); }};
       return group->Run(command, printer, out, err);
     }
     return runner.Run(command);

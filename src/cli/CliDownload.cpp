@@ -7,6 +7,7 @@
 #include "cli/CliCommandGroup.h"
 #include "cli/CliCommands.h"
 #include "cli/CliDownload.h"
+#include "cli/CliTransfer.h"
 
 #include <CLI/CLI.hpp>
 #include <unistd.h>
@@ -42,38 +43,7 @@ namespace {
 constexpr std::uintmax_t kUserFontLimit = 3133441;  // user fonts must be smaller than this
 constexpr const char* kGroupSeparator = ",";
 
-// ---- Ctrl-C --------------------------------------------------------------------------------
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void OnInterrupt(int) { interrupted = true; }
-
-// Catches SIGINT for the span of a transfer and restores the previous handler afterwards.
-class InterruptScope {
- public:
-  InterruptScope() {
-    interrupted = false;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previous_);
-  }
-  ~InterruptScope() { ::sigaction(SIGINT, &previous_, nullptr); }
-  InterruptScope(const InterruptScope&) = delete;
-  InterruptScope& operator=(const InterruptScope&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
-
 // ---- Texts ---------------------------------------------------------------------------------
-
-// The language text of a key; the key itself when the language file lacks it, so an error never
-// prints as an empty line.
-std::string Text(std::string_view key) {
-  std::string text = LookupText(key);
-  return text.empty() ? std::string(key) : text;
-}
 
 std::string BareName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
@@ -111,51 +81,7 @@ std::string ToSingleByte(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return bytes.str();
-}
-
 // ---- Progress ------------------------------------------------------------------------------
-
-// Shows the kilobytes sent: a bar redrawn in place on a terminal, a line per change otherwise.
-class ProgressDisplay {
- public:
-  ProgressDisplay(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
-
-  void Show(int sent, int total) {
-    std::lock_guard lock(mutex_);
-    if (sent == last_) return;
-    last_ = sent;
-    if (terminal_) {
-      constexpr int kWidth = 30;
-      const int filled = total > 0 ? sent * kWidth / total : kWidth;
-      out_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-           << std::string(static_cast<std::size_t>(kWidth - filled), ' ') << "] " << sent << " KB / "
-           << total << " KB" << std::flush;
-      drawn_ = true;
-    } else {
-      out_ << "sent " << sent << " KB / " << total << " KB\n";
-    }
-  }
-  // Ends the bar's line before anything else is printed.
-  void Finish() {
-    std::lock_guard lock(mutex_);
-    if (drawn_) out_ << "\n";
-    drawn_ = false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::ostream& out_;
-  bool terminal_;
-  int last_ = -1;
-  bool drawn_ = false;
-};
 
 // Collects what the threaded transfer reports; the command waits for Ended.
 class CliObserver : public TransferObserver {
@@ -185,7 +111,7 @@ class CliObserver : public TransferObserver {
     bool cancelled = false;
     std::unique_lock lock(mutex_);
     while (!ended_) {
-      if (interrupted && !cancelled) {
+      if (InterruptFlag() && !cancelled) {
         cancelled = true;
         lock.unlock();
         transfer.Cancel();
@@ -313,7 +239,7 @@ class DownloadCommands : public CliCommandGroup {
   }
 
   bool Fast() const { return r_.fast || FastTransferEnabled(); }
-  bool Terminal() const { return out_ == &std::cout && ::isatty(STDOUT_FILENO) == 1; }
+  bool Terminal() const { return IsTerminal(*out_); }
 
   // A session on the printer, or the port layer's text on stderr.
   std::optional<int> OpenFailure(const PrinterSession& session) {
@@ -477,7 +403,7 @@ class DownloadCommands : public CliCommandGroup {
     InterruptScope interrupt;
     const Pacing pacing = UserFontPacing(Fast());
     while (state.sent < state.PacketCount()) {
-      if (interrupted) state.cancel = true;
+      if (InterruptFlag()) state.cancel = true;
       const PacketOutcome outcome = SendNextPacket(state, kPaddingTimerDriven, pacing);
       if (outcome == PacketOutcome::Cancelled) {
         display.Finish();
