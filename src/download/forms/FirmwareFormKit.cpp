@@ -1,12 +1,17 @@
 #include "download/forms/FirmwareFormKit.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
 #include <QThread>
 
+#include "core/MessageBoxes.h"
 #include "core/Settings.h"
 #include "download/forms/DownloadFormKit.h"
 #include "params/ParamVocabulary.h"
+#include "ui/QtText.h"
 
 namespace tarq {
 
@@ -110,6 +115,47 @@ void FirmwareRun::CancelAndWait() {
     QThread::msleep(5);
   }
   if (worker_.joinable()) worker_.join();
+}
+
+FirmwareRunDialog::FirmwareRunDialog(QWidget* parent) : QDialog(parent), run_(this) {}
+
+void FirmwareRunDialog::WireRun(QLabel* stageLine) {
+  stageLine_ = stageLine;
+  run_.onStage = [this](FirmwareObserver::Stage stage) {
+    stageLine_->setText(Q(FirmwareStageText(stage)));
+    stageLine_->setVisible(true);
+    OnStage(stage);
+  };
+  run_.onEnded = [this](const FirmwareOutcome& outcome) { OnRunEnded(outcome); };
+}
+
+void FirmwareRunDialog::ShowRunEnd(const FirmwareOutcome& outcome, QPushButton* button,
+                                   std::string_view downloadKey, const std::string& successText) {
+  stageLine_->clear();
+  stageLine_->setVisible(false);
+  switch (outcome.kind) {
+    case FirmwareOutcome::Kind::Succeeded:
+      button->setText(DlQ(downloadKey));
+      InformationBox(successText);
+      break;
+    case FirmwareOutcome::Kind::Failed:
+      // The button keeps the text it has (cancel while sending) until the user presses it.
+      ShowDownloadFailure(outcome.failure);
+      break;
+    case FirmwareOutcome::Kind::Cancelled:
+      button->setText(DlQ(downloadKey));
+      break;
+  }
+}
+
+void FirmwareRunDialog::closeEvent(QCloseEvent* event) {
+  if (run_.Running()) run_.CancelAndWait();
+  QDialog::closeEvent(event);
+}
+
+void FirmwareRunDialog::done(int result) {
+  if (run_.Running()) run_.CancelAndWait();
+  QDialog::done(result);
 }
 
 }  // namespace tarq

@@ -3,6 +3,7 @@
 // and the waits of the runs (the prescribed ones; tests of the windows may shorten them).
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <atomic>
 #include <functional>
@@ -12,6 +13,9 @@
 #include <thread>
 
 #include "download/FirmwareUpdate.h"
+
+class QLabel;
+class QPushButton;
 
 namespace tarq {
 
@@ -64,6 +68,36 @@ class FirmwareRun {
   QObject* window_;
   std::shared_ptr<Shared> shared_;
   std::thread worker_;
+};
+
+// A firmware window: its run, the stage line that says what the run waits for, the end of a run
+// as every firmware window shows it, and a close, Escape or the window's X that stops a running
+// update first (the window keeps painting while the worker ends).
+class FirmwareRunDialog : public QDialog {
+ public:
+  bool UpdateRunning() const { return run_.Running(); }
+
+ protected:
+  explicit FirmwareRunDialog(QWidget* parent);
+
+  // Wires the run to the window: each stage shows on stageLine, the end goes to OnRunEnded.
+  void WireRun(QLabel* stageLine);
+  // The window's part of a stage (after the stage line shows it).
+  virtual void OnStage(FirmwareObserver::Stage /*stage*/) {}
+  virtual void OnRunEnded(const FirmwareOutcome& outcome) = 0;
+  // The common end: the stage line goes; a success puts downloadKey's text back on the button
+  // and shows successText, a cancel puts the text back, a failure shows its box and the button
+  // keeps its cancel text until pressed.
+  void ShowRunEnd(const FirmwareOutcome& outcome, QPushButton* button, std::string_view downloadKey,
+                  const std::string& successText);
+
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+
+  FirmwareRun run_;
+
+ private:
+  QLabel* stageLine_ = nullptr;
 };
 
 }  // namespace tarq

@@ -1,6 +1,5 @@
 #include "download/forms/FormDFU_M01P.h"
 
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -26,21 +25,17 @@ W* Named(W* widget, const char* name) {
 
 }  // namespace
 
-TfrmDFU_M01P::TfrmDFU_M01P(QWidget* parent) : QDialog(parent), run_(this) {
+TfrmDFU_M01P::TfrmDFU_M01P(QWidget* parent) : FirmwareRunDialog(parent) {
   setObjectName("TfrmDFU_M01P");
   setModal(true);
   BuildControls();
   ApplyTexts();
-  run_.onStage = [this](FirmwareObserver::Stage stage) {
-    lblStage_->setText(Q(FirmwareStageText(stage)));
-    lblStage_->setVisible(true);
-  };
+  WireRun(lblStage_);
   run_.onProgress = [this](const FirmwareProgress& progress) {
     proDL_->setMaximum(progress.total);
     proDL_->setValue(progress.done);
     ShowKilobytes(progress.doneKilobytes, progress.totalKilobytes);
   };
-  run_.onEnded = [this](const FirmwareOutcome& outcome) { RunEnded(outcome); };
 }
 
 TfrmDFU_M01P::~TfrmDFU_M01P() = default;
@@ -141,37 +136,9 @@ void TfrmDFU_M01P::DownloadClick() {
   });
 }
 
-void TfrmDFU_M01P::RunEnded(const FirmwareOutcome& outcome) {
+void TfrmDFU_M01P::OnRunEnded(const FirmwareOutcome& outcome) {
   Button2_->setEnabled(true);
-  lblStage_->clear();
-  lblStage_->setVisible(false);
-  switch (outcome.kind) {
-    case FirmwareOutcome::Kind::Succeeded:
-      btnDownload_->setText(DlQ("FormDownloadFont_btnDownload"));
-      InformationBox(DlText("_DownloadSuccess"));
-      break;
-    case FirmwareOutcome::Kind::Failed:
-      // The button keeps its cancel text until the user presses it.
-      ShowDownloadFailure(outcome.failure);
-      break;
-    case FirmwareOutcome::Kind::Cancelled:
-      btnDownload_->setText(DlQ("FormDownloadFont_btnDownload"));
-      break;
-  }
-}
-
-void TfrmDFU_M01P::StopRunForClose() {
-  if (run_.Running()) run_.CancelAndWait();
-}
-
-void TfrmDFU_M01P::closeEvent(QCloseEvent* event) {
-  StopRunForClose();
-  QDialog::closeEvent(event);
-}
-
-void TfrmDFU_M01P::done(int result) {
-  StopRunForClose();
-  QDialog::done(result);
+  ShowRunEnd(outcome, btnDownload_, "FormDownloadFont_btnDownload", DlText("_DownloadSuccess"));
 }
 
 }  // namespace tarq

@@ -3,7 +3,6 @@
 // acknowledgements), with its progress in kilobytes and a cancel that never freezes the window.
 #pragma once
 
-#include <QDialog>
 #include <string>
 
 #include "download/FirmwareUpdate.h"
@@ -16,19 +15,16 @@ class QPushButton;
 
 namespace tarq {
 
-class TfrmDFU_M01P : public QDialog {
+class TfrmDFU_M01P : public FirmwareRunDialog {
  public:
   explicit TfrmDFU_M01P(QWidget* parent = nullptr);
   ~TfrmDFU_M01P() override;
 
   // The browse step after the file dialog (any file).
   void ChooseFile(const QString& path);
-  bool UpdateRunning() const { return run_.Running(); }
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  // Escape and the other ways a dialog ends: a running update is stopped first.
-  void done(int result) override;
+  void OnRunEnded(const FirmwareOutcome& outcome) override;
 
  private:
   void BuildControls();
@@ -37,8 +33,6 @@ class TfrmDFU_M01P : public QDialog {
   void DownloadClick();
   void ShowProgress(bool shown);
   void ShowKilobytes(int done, int total);
-  void RunEnded(const FirmwareOutcome& outcome);
-  void StopRunForClose();
 
   QLabel* lblSelectFile_;
   QLineEdit* txtFileName_;
@@ -49,7 +43,6 @@ class TfrmDFU_M01P : public QDialog {
   QLabel* lblStage_;
   QPushButton* btnClose_;
 
-  FirmwareRun run_;
 };
 
 }  // namespace tarq

@@ -1,6 +1,5 @@
 #include "download/forms/FormGDL.h"
 
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,25 +37,24 @@ std::string WalkErrorText(const PackageWalk& walk) {
 
 }  // namespace
 
-TfrmGDL::TfrmGDL(QWidget* parent) : QDialog(parent), run_(this) {
+TfrmGDL::TfrmGDL(QWidget* parent) : FirmwareRunDialog(parent) {
   setObjectName("TfrmGDL");
   setModal(true);
   BuildControls();
   ApplyTexts();
-  run_.onStage = [this](FirmwareObserver::Stage stage) {
-    lblStage_->setText(Q(FirmwareStageText(stage)));
-    lblStage_->setVisible(true);
-    if (stage == FirmwareObserver::Stage::WaitingForResult) {
-      // Every step is out: the button shows its download text again while the printer checks
-      // the package, and waits for the result before it takes a new download.
-      btnDownload_->setText(DlQ("FormDownloadFile_TSPL_btnDownload"));
-      btnDownload_->setEnabled(false);
-    }
-  };
+  WireRun(lblStage_);
   run_.onProgress = [this](const FirmwareProgress& progress) {
     ShowSteps(progress.done, progress.total);
   };
-  run_.onEnded = [this](const FirmwareOutcome& outcome) { RunEnded(outcome); };
+}
+
+void TfrmGDL::OnStage(FirmwareObserver::Stage stage) {
+  if (stage == FirmwareObserver::Stage::WaitingForResult) {
+    // Every step is out: the button shows its download text again while the printer checks
+    // the package, and waits for the result before it takes a new download.
+    btnDownload_->setText(DlQ("FormDownloadFile_TSPL_btnDownload"));
+    btnDownload_->setEnabled(false);
+  }
 }
 
 TfrmGDL::~TfrmGDL() = default;
@@ -189,41 +187,12 @@ void TfrmGDL::DownloadClick() {
   });
 }
 
-void TfrmGDL::RunEnded(const FirmwareOutcome& outcome) {
+void TfrmGDL::OnRunEnded(const FirmwareOutcome& outcome) {
   Button2_->setEnabled(true);
   btnDownload_->setEnabled(walked_);
-  lblStage_->clear();
-  lblStage_->setVisible(false);
-  switch (outcome.kind) {
-    case FirmwareOutcome::Kind::Succeeded: {
-      btnDownload_->setText(DlQ("FormDownloadFile_TSPL_btnDownload"));
-      std::string text = DlText("_DownloadSuccess");
-      if (SelectedModelInCatalog("UpdateRestart")) text += "\r\n" + DlText("msgRP");
-      InformationBox(text);
-      break;
-    }
-    case FirmwareOutcome::Kind::Failed:
-      // The button keeps the text it has (cancel while sending) until the user presses it.
-      ShowDownloadFailure(outcome.failure);
-      break;
-    case FirmwareOutcome::Kind::Cancelled:
-      btnDownload_->setText(DlQ("FormDownloadFile_TSPL_btnDownload"));
-      break;
-  }
-}
-
-void TfrmGDL::StopRunForClose() {
-  if (run_.Running()) run_.CancelAndWait();
-}
-
-void TfrmGDL::closeEvent(QCloseEvent* event) {
-  StopRunForClose();
-  QDialog::closeEvent(event);
-}
-
-void TfrmGDL::done(int result) {
-  StopRunForClose();
-  QDialog::done(result);
+  std::string success = DlText("_DownloadSuccess");
+  if (SelectedModelInCatalog("UpdateRestart")) success += "\r\n" + DlText("msgRP");
+  ShowRunEnd(outcome, btnDownload_, "FormDownloadFile_TSPL_btnDownload", success);
 }
 
 }  // namespace tarq

@@ -4,7 +4,6 @@
 // window.
 #pragma once
 
-#include <QDialog>
 #include <string>
 
 #include "download/FirmwareUpdate.h"
@@ -19,19 +18,17 @@ class QTreeWidget;
 
 namespace tarq {
 
-class TfrmGDL : public QDialog {
+class TfrmGDL : public FirmwareRunDialog {
  public:
   explicit TfrmGDL(QWidget* parent = nullptr);
   ~TfrmGDL() override;
 
   // The browse step after the file dialog: the file is read and walked.
   void ChooseFile(const QString& path);
-  bool UpdateRunning() const { return run_.Running(); }
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  // Escape and the other ways a dialog ends: a running update is stopped first.
-  void done(int result) override;
+  void OnStage(FirmwareObserver::Stage stage) override;
+  void OnRunEnded(const FirmwareOutcome& outcome) override;
 
  private:
   void BuildControls();
@@ -40,8 +37,6 @@ class TfrmGDL : public QDialog {
   void DownloadClick();
   void ShowProgress(bool shown);
   void ShowSteps(int done, int total);
-  void RunEnded(const FirmwareOutcome& outcome);
-  void StopRunForClose();
 
   std::string file_;
   PackageWalk walk_;
@@ -58,7 +53,6 @@ class TfrmGDL : public QDialog {
   QLabel* lblStage_;
   QPushButton* btnClose_;
 
-  FirmwareRun run_;
 };
 
 }  // namespace tarq
