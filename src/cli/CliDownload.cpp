@@ -27,9 +27,10 @@
 
 #include "core/mdlGlobalVar.h"
 #include "core/Settings.h"
-#include "device/PrinterSession.h"
+#include "core/TextFile.h"
 #include "device/mdlCommands.h"
 #include "device/mdlDevBasePrt.h"
+#include "device/PrinterSession.h"
 #include "download/DownloadEngine.h"
 #include "download/DownloadPacket.h"
 #include "download/PictureConversion.h"
@@ -300,7 +301,7 @@ class DownloadCommands : public CliCommandGroup {
 
   int FontDownload() {
     if (auto refused = CheckSourceFile(true)) return *refused;
-    std::optional<std::string> bytes = ReadWholeFile(r_.file);
+    std::optional<std::string> bytes = ReadFileBytes(r_.file);
     if (!bytes) return Fail(kExitFileRefused, Text("_Err_FileNotExist") + ": " + r_.file);
     if (!printer_->connect()) return kExitFailed;
     DownloadJob job;
@@ -391,7 +392,7 @@ class DownloadCommands : public CliCommandGroup {
     if (std::filesystem::file_size(r_.file, ec) >= kUserFontLimit || ec) {
       return Fail(kExitFileRefused, Text("_Err_FileToBig"));
     }
-    std::optional<std::string> bytes = ReadWholeFile(r_.file);
+    std::optional<std::string> bytes = ReadFileBytes(r_.file);
     if (!bytes) return Fail(kExitFileRefused, Text("_Err_FileNotExist") + ": " + r_.file);
     if (!printer_->connect()) return kExitFailed;
     PrinterSession session(SessionLibrary::Tspl);

@@ -19,6 +19,7 @@
 #include "core/FunctionDispatch.h"
 #include "core/mdlGlobalVar.h"
 #include "core/Settings.h"
+#include "core/TextFile.h"
 #include "download/FirmwareUpdate.h"
 
 namespace tarq::cli {
@@ -125,7 +126,7 @@ class FirmwareCommands : public CliCommandGroup {
     if (!std::filesystem::is_regular_file(file_, ec)) {
       return Fail(kExitFileRefused, Text("_Err_FileNotExist") + ": " + file_);
     }
-    std::optional<std::string> read = ReadWholeFile(file_);
+    std::optional<std::string> read = ReadFileBytes(file_);
     if (!read) return Fail(kExitFileRefused, Text("_Err_FileNotExist") + ": " + file_);
     if (read->empty()) return Fail(kExitFileRefused, file_ + " is empty; nothing to send");
     bytes = std::move(*read);

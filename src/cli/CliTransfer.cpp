@@ -3,9 +3,7 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "core/Settings.h"
 
@@ -63,15 +61,6 @@ bool IsTerminal(const std::ostream& out) {
 std::string Text(std::string_view key) {
   std::string text = LookupText(key);
   return text.empty() ? std::string(key) : text;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return bytes.str();
 }
 
 }  // namespace tarq::cli

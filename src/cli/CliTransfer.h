@@ -55,6 +55,4 @@ bool IsTerminal(const std::ostream& out);
 // prints as an empty line.
 std::string Text(std::string_view key);
 
-std::optional<std::string> ReadWholeFile(const std::string& path);
-
 }  // namespace tarq::cli

@@ -6,9 +6,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "core/MessageBoxes.h"
 #include "core/Prompt.h"
@@ -191,15 +189,6 @@ void ThreadedDownloadDialog::closeEvent(QCloseEvent* event) {
 void ThreadedDownloadDialog::done(int result) {
   if (transfer_.Running()) CancelAndWait();
   QDialog::done(result);
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return bytes.str();
 }
 
 std::string BareFileName(const std::string& path) {

@@ -100,8 +100,6 @@ class ThreadedDownloadDialog : public QDialog {
   bool pendingSuccess_ = false;
 };
 
-// The whole file; nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
 // The bare name of a path.
 std::string BareFileName(const std::string& path);
 

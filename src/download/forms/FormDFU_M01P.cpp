@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/MessageBoxes.h"
+#include "core/TextFile.h"
 #include "download/forms/DownloadFormKit.h"
 #include "ui/LanguageFont.h"
 #include "ui/QtText.h"
@@ -114,7 +115,7 @@ void TfrmDFU_M01P::DownloadClick() {
     ErrorBox(DlText("_Err_FileNotExist"));
     return;
   }
-  auto bytes = ReadWholeFile(path);
+  auto bytes = ReadFileBytes(path);
   if (!bytes) {
     ErrorBox(DlText("_Err_FileNotExist"));
     return;

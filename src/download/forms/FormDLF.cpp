@@ -17,9 +17,10 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/mdlGlobalVar.h"
 #include "core/MessageBoxes.h"
 #include "core/Settings.h"
-#include "core/mdlGlobalVar.h"
+#include "core/TextFile.h"
 #include "device/mdlDevBasePrt.h"
 #include "download/DownloadPacket.h"
 #include "params/FieldRules.h"
@@ -315,7 +316,7 @@ void TfrmDLF::DownloadClick() {
     const std::string path = S(txtFilePath_F_->text());
     if (path.empty()) return;
     btnDLFont_->setText(DlQ("msgCC"));
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadFileBytes(path);
     if (!bytes) {
       ErrorBox(DlText("_Err_FileNotExist"));
       btnDLFont_->setText(DlQ("msgDL"));

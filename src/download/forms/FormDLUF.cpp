@@ -17,9 +17,10 @@
 #include <cctype>
 #include <exception>
 
+#include "core/mdlGlobalVar.h"
 #include "core/MessageBoxes.h"
 #include "core/Settings.h"
-#include "core/mdlGlobalVar.h"
+#include "core/TextFile.h"
 #include "device/mdlDevBasePrt.h"
 #include "download/DownloadPacket.h"
 #include "download/forms/DownloadFormKit.h"
@@ -150,7 +151,7 @@ void TfrmDLUF::DownloadClick() {
       failure = session->Failure().text;
       return;
     }
-    bytes = ReadWholeFile(path);
+    bytes = ReadFileBytes(path);
     if (!bytes) {
       failure = DlText("_Err_FileNotExist");
       return;

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "core/MessageBoxes.h"
+#include "core/TextFile.h"
 #include "download/forms/DownloadFormKit.h"
 #include "ui/LanguageFont.h"
 #include "ui/QtText.h"
@@ -135,7 +136,7 @@ void TfrmGDL::ChooseFile(const QString& path) {
   lvDetails_->clear();
   walked_ = false;
   btnDownload_->setEnabled(false);
-  auto bytes = ReadWholeFile(S(path));
+  auto bytes = ReadFileBytes(S(path));
   if (!bytes) {
     ErrorBox(DlText("_Err_FileNotExist"));
     return;
