@@ -182,6 +182,14 @@ PrinterRecord ParsePrinterRecord(std::string_view line) {
   return record;
 }
 
+std::vector<PrinterRecord> ParsePrinterList(std::string_view fileBytes) {
+  const auto lines = NonBlankLines(DecodeTextBytes(fileBytes).utf8);
+  std::vector<PrinterRecord> records;
+  records.reserve(lines.size());
+  for (const auto& line : lines) records.push_back(ParsePrinterRecord(line));
+  return records;
+}
+
 PrinterRecord DefaultPrinterRecord() {
   const auto& names = Module().ModelNameList;
   std::string name = (names && !names->empty()) ? names->front() : std::string(kFallbackPrinterName);
@@ -201,19 +209,16 @@ std::vector<PrinterRecord> LoadPrinterList() {
     ErrorBox(PrinterListFailureText());
     return {DefaultPrinterRecord()};
   }
-  auto lines = NonBlankLines(file.decoded.utf8);
-  if (lines.empty()) {
+  std::vector<PrinterRecord> records = ParsePrinterList(file.bytes);
+  if (records.empty()) {
     // Missing or empty: the default printer, in the file's own encoding.
     WriteListLines(path, file, {ComposePrinterRecord(DefaultPrinterRecord())});
     file = ReadListFile(path);
-    lines = NonBlankLines(file.decoded.utf8);
+    records = ParsePrinterList(file.bytes);
     // A folder that cannot be written still shows the default printer.
-    if (lines.empty()) return {DefaultPrinterRecord()};
+    if (records.empty()) return {DefaultPrinterRecord()};
   }
   gLastFailure = {};
-  std::vector<PrinterRecord> records;
-  records.reserve(lines.size());
-  for (const auto& line : lines) records.push_back(ParsePrinterRecord(line));
   return records;
 }
 

@@ -46,6 +46,9 @@ std::string ComposePrinterRecord(const PrinterRecord& record);
 // Splits one stored line: pieces 1-3, piece 4 and 5 when present; later pieces are ignored.
 PrinterRecord ParsePrinterRecord(std::string_view line);
 
+// The records of a list file's raw bytes (any of the list's encodings), one per non-blank line.
+std::vector<PrinterRecord> ParsePrinterList(std::string_view fileBytes);
+
 // The default record: the first model name offered, "USB", "USB", empty notes and version.
 PrinterRecord DefaultPrinterRecord();
 
