@@ -120,10 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t byte = 0;
   const int byteCount = GetKeyByte(1, 202, &byte);
   FUZZ_CHECK(byteCount <= 1);
+  CreateForFamily("M30");  // the byte read released the library printer
   std::uint16_t word = 0;
   const int wordCount = GetKeyWord(1, 208, &word);
   FUZZ_CHECK(wordCount <= 2);
 
+  CreateForFamily("M30");
+  OpenForFamily("USB");
   ProtocolFamilyLists lists;
   lists.haveTwoProtocol = "M30";
   (void)DetectProtocol(lists);
