@@ -1,6 +1,6 @@
-// The block field decoder of every block form on an arbitrary 256-byte parameter block: every
-// form reads it without touching a byte outside its fields, and the settings it shows, set
-// again, leave a block that shows the same settings.
+// The block field decoder of every block form (the first input byte picks it) on an arbitrary
+// 256-byte parameter block: the form reads it without changing a byte, and the settings it
+// shows, set again, leave a block that shows the same settings.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -33,11 +33,15 @@ const std::vector<std::vector<BoundField>>& BoundForms() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The first byte picks the form, the next 256 are the block.
+  if (size < 1) return 0;
+  const auto& forms = BoundForms();
+  const std::vector<BoundField>& fields = forms[data[0] % forms.size()];
   ParamBlock block{};
-  std::copy_n(data, std::min(size, block.size()), block.begin());
+  std::copy_n(data + 1, std::min(size - 1, block.size()), block.begin());
   const ParamBlock received = block;
 
-  for (const std::vector<BoundField>& fields : BoundForms()) {
+  {
     const std::vector<SettingLine> lines = ReadSettings(fields, block);
     FUZZ_CHECK(lines.size() <= fields.size());
     FUZZ_CHECK(block == received);  // reading never changes the block
@@ -53,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!result.ok) {
       FUZZ_CHECK(written == block);  // a refused set writes nothing
       FUZZ_CHECK(!result.error.empty());
-      continue;
+      return 0;
     }
     // What the form showed, set again, shows the same.
     const std::vector<SettingLine> again = ReadSettings(fields, written);

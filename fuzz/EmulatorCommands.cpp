@@ -1,6 +1,7 @@
 // The emulator's command parser on an arbitrary received byte stream, arriving in pieces whose
 // sizes come from the input: every byte received is accounted for exactly once (in a command or
-// a run of skipped bytes) and nothing is left pending after the connection ends.
+// a run of skipped bytes) and nothing is left pending after the connection ends. (The state file
+// the engine saves is fuzzed by fuzz_emulator_texts.)
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -53,11 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(engine.PendingBytes() == 0);
   FUZZ_CHECK(consumed == received);
 
-  // The state the stream left behind saves and loads back to the same text.
-  const std::string state = engine.SaveState();
-  PrinterEngine reloaded(profile);
-  std::string error;
-  FUZZ_CHECK(reloaded.LoadState(state, &error));
-  FUZZ_CHECK(reloaded.SaveState() == state);
   return 0;
 }

@@ -135,10 +135,10 @@ int main(int argc, char** argv) {
        Provider(blockText + "zpl" + "M14-BT-7113" + "123456" + B("\x07\x10\x00\x01\x01\x02\x03") + "1.2.3",
                 {0, 0xFE, 3, 11, 6, 0, 6, 1, 2, 1, 3}));
   Seed("fuzz_replies", "split-block", Provider(blockText, {0, 128, 128, 0xFF, 0xFF}));
-  Seed("fuzz_block_fields", "power-on", blockText);
-  ParameterBlock zeros{};
-  Seed("fuzz_block_fields", "zeros", std::string(reinterpret_cast<const char*>(zeros.data()), zeros.size()));
-  Seed("fuzz_block_fields", "ones", std::string(256, '\xFF'));
+  // Block fields: the first byte picks the form.
+  Seed("fuzz_block_fields", "power-on", std::string(1, '\0') + blockText);
+  Seed("fuzz_block_fields", "zeros", std::string(1, '\x05') + std::string(256, '\0'));
+  Seed("fuzz_block_fields", "ones", std::string(1, '\x0B') + std::string(256, '\xFF'));
 
   // Named replies: every reply as the emulator's printers give them.
   // Replies in reading order, each ended by a backslash and a newline; the last byte picks M08.

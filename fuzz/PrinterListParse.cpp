@@ -8,6 +8,7 @@
 
 #include "FuzzCheck.h"
 #include "core/PrinterList.h"
+#include "core/TextFile.h"
 
 using namespace tarq;
 
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cleaned.push_back(back);
     stored += line + "\r\n";
   }
-  FUZZ_CHECK(ParsePrinterList(stored) == cleaned);
+  // The list is written back in the encoding it was read in.
+  FUZZ_CHECK(ParsePrinterList(EncodeText(stored, DecodeTextBytes(bytes).encoding)) == cleaned);
 
   // A single stored line, parsed directly (the printer entry dialog's path).
   const PrinterRecord one = ParsePrinterRecord(bytes);
