@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::vector<PrinterRecord> records = ParsePrinterList(bytes);
 
-  std::string stored;
+  std::vector<std::string> stored;
   std::vector<PrinterRecord> cleaned;
   for (const PrinterRecord& record : records) {
     // A line never holds a line end, so no record is a blank line.
@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(back.PortString == CleanPrinterField(record.PortString));
     FUZZ_CHECK(back.Version == CleanPrinterField(record.Version));
     cleaned.push_back(back);
-    stored += line + "\r\n";
+    stored.push_back(line);
   }
   // The list is written back in the encoding it was read in.
-  FUZZ_CHECK(ParsePrinterList(EncodeText(stored, DecodeTextBytes(bytes).encoding)) == cleaned);
+  FUZZ_CHECK(ParsePrinterList(PrinterListBytes(stored, DecodeTextBytes(bytes).encoding)) == cleaned);
 
   // A single stored line, parsed directly (the printer entry dialog's path).
   const PrinterRecord one = ParsePrinterRecord(bytes);

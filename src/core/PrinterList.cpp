@@ -120,7 +120,7 @@ bool WriteListBytes(const std::string& path, const std::string& bytes) {
 bool WriteListLines(const std::string& path, const ListFile& old, const std::vector<std::string>& lines) {
   const TextEncoding encoding =
       old.status == FileReadStatus::Ok ? old.decoded.encoding : TextEncoding::Utf8;
-  return WriteListBytes(path, EncodeText(JoinLines(lines), encoding));
+  return WriteListBytes(path, PrinterListBytes(lines, encoding));
 }
 
 }  // namespace
@@ -180,6 +180,16 @@ PrinterRecord ParsePrinterRecord(std::string_view line) {
   if (pieces.size() > 3) record.Notes = pieces[3];
   if (pieces.size() > 4) record.Version = pieces[4];
   return record;
+}
+
+std::string PrinterListBytes(const std::vector<std::string>& lines, TextEncoding encoding) {
+  const std::string text = JoinLines(lines);
+  // Without the mark, a first record beginning with U+FEFF would be read back as a marked file
+  // and lose that character.
+  if (encoding == TextEncoding::Utf8 && text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    encoding = TextEncoding::Utf8Bom;
+  }
+  return EncodeText(text, encoding);
 }
 
 std::vector<PrinterRecord> ParsePrinterList(std::string_view fileBytes) {

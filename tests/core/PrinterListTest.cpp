@@ -152,6 +152,21 @@ TEST_F(PrinterListTest, ParseTakesTheBytesOfEveryEncodingAndWritesNothing) {
   EXPECT_FALSE(fs::exists(Path()));
 }
 
+// A UTF-8 list without a mark may hold a first record that begins with U+FEFF after a blank
+// line; a rewrite drops the blank line, and the character must stay the record's, not turn into
+// a byte-order mark that is stripped on the next read.
+TEST_F(PrinterListTest, RecordBeginningWithTheMarksCharacterKeepsItWhenItMovesToTheStart) {
+  WriteFile("\r\n\xEF\xBB\xBF" "A|USB|USB||\r\nB|USB|USB||\r\n");
+  ASSERT_EQ(LoadPrinterList()[0].Name, "\xEF\xBB\xBF" "A");
+  ASSERT_TRUE(ReplacePrinterRecord(1, "C|USB|USB||"));
+  const auto rows = LoadPrinterList();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Name, "\xEF\xBB\xBF" "A");
+  EXPECT_EQ(rows[1].Name, "C");
+  ASSERT_TRUE(SavePrinterList(rows));
+  EXPECT_EQ(LoadPrinterList(), rows);
+}
+
 TEST_F(PrinterListTest, UnwritableFolderStillShowsTheDefaultAndReportsWriteFailures) {
   Module().FilesFolder = "/proc/no-such-folder/";
   const auto rows = LoadPrinterList();
