@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth x11vnc
   dfu-util
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -120,7 +120,7 @@ bool WriteListBytes(const std::string& path, const std::string& bytes) {
 bool WriteListLines(const std::string& path, const ListFile& old, const std::vector<std::string>& lines) {
   const TextEncoding encoding =
       old.status == FileReadStatus::Ok ? old.decoded.encoding : TextEncoding::Utf8;
-  return WriteListBytes(path, EncodeText(JoinLines(lines), encoding));
+  return WriteListBytes(path, PrinterListBytes(lines, encoding));
 }
 
 }  // namespace
@@ -182,6 +182,24 @@ PrinterRecord ParsePrinterRecord(std::string_view line) {
   return record;
 }
 
+std::string PrinterListBytes(const std::vector<std::string>& lines, TextEncoding encoding) {
+  const std::string text = JoinLines(lines);
+  // Without the mark, a first record beginning with U+FEFF would be read back as a marked file
+  // and lose that character.
+  if (encoding == TextEncoding::Utf8 && text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    encoding = TextEncoding::Utf8Bom;
+  }
+  return EncodeText(text, encoding);
+}
+
+std::vector<PrinterRecord> ParsePrinterList(std::string_view fileBytes) {
+  const auto lines = NonBlankLines(DecodeTextBytes(fileBytes).utf8);
+  std::vector<PrinterRecord> records;
+  records.reserve(lines.size());
+  for (const auto& line : lines) records.push_back(ParsePrinterRecord(line));
+  return records;
+}
+
 PrinterRecord DefaultPrinterRecord() {
   const auto& names = Module().ModelNameList;
   std::string name = (names && !names->empty()) ? names->front() : std::string(kFallbackPrinterName);
@@ -201,19 +219,16 @@ std::vector<PrinterRecord> LoadPrinterList() {
     ErrorBox(PrinterListFailureText());
     return {DefaultPrinterRecord()};
   }
-  auto lines = NonBlankLines(file.decoded.utf8);
-  if (lines.empty()) {
+  std::vector<PrinterRecord> records = ParsePrinterList(file.bytes);
+  if (records.empty()) {
     // Missing or empty: the default printer, in the file's own encoding.
     WriteListLines(path, file, {ComposePrinterRecord(DefaultPrinterRecord())});
     file = ReadListFile(path);
-    lines = NonBlankLines(file.decoded.utf8);
+    records = ParsePrinterList(file.bytes);
     // A folder that cannot be written still shows the default printer.
-    if (lines.empty()) return {DefaultPrinterRecord()};
+    if (records.empty()) return {DefaultPrinterRecord()};
   }
   gLastFailure = {};
-  std::vector<PrinterRecord> records;
-  records.reserve(lines.size());
-  for (const auto& line : lines) records.push_back(ParsePrinterRecord(line));
   return records;
 }
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/TextFile.h"
+
 namespace tarq {
 
 inline constexpr std::string_view kPrinterListFile = "PrinterList.txt";
@@ -45,6 +47,14 @@ std::string ComposePrinterRecord(const PrinterRecord& record);
 
 // Splits one stored line: pieces 1-3, piece 4 and 5 when present; later pieces are ignored.
 PrinterRecord ParsePrinterRecord(std::string_view line);
+
+// The records of a list file's raw bytes (any of the list's encodings), one per non-blank line.
+std::vector<PrinterRecord> ParsePrinterList(std::string_view fileBytes);
+
+// The bytes of a list file holding these lines, each ended by CR LF, in the encoding given. A
+// list without a mark whose first line begins with U+FEFF is written with the UTF-8 mark, so the
+// character stays part of the first record.
+std::string PrinterListBytes(const std::vector<std::string>& lines, TextEncoding encoding);
 
 // The default record: the first model name offered, "USB", "USB", empty notes and version.
 PrinterRecord DefaultPrinterRecord();

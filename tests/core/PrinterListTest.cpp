@@ -137,6 +137,36 @@ TEST_F(PrinterListTest, BinaryAndLongLinesLoadWithoutHarm) {
   EXPECT_EQ(rows[2].Kind, "\xEF\xBF\xBD");  // an invalid byte shows as U+FFFD
 }
 
+// The list's bytes parse the same in every encoding, without a file: blank lines skipped, no
+// default record made up, and nothing written.
+TEST_F(PrinterListTest, ParseTakesTheBytesOfEveryEncodingAndWritesNothing) {
+  const std::string text = "A|USB|USB|1|\r\n\r\n \t \nB|NET|NET,10.1.1.1|\xC3\xBC|v\nC";
+  const std::vector<PrinterRecord> expected = {{"A", "USB", "USB", "1", ""},
+                                               {"B", "NET", "NET,10.1.1.1", "\xC3\xBC", "v"},
+                                               {"C", "", "", "", ""}};
+  for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf8Bom, TextEncoding::Utf16LeBom}) {
+    EXPECT_EQ(ParsePrinterList(EncodeText(text, encoding)), expected) << static_cast<int>(encoding);
+  }
+  EXPECT_TRUE(ParsePrinterList("").empty());
+  EXPECT_TRUE(ParsePrinterList("\r\n  \r\n").empty());
+  EXPECT_FALSE(fs::exists(Path()));
+}
+
+// A UTF-8 list without a mark may hold a first record that begins with U+FEFF after a blank
+// line; a rewrite drops the blank line, and the character must stay the record's, not turn into
+// a byte-order mark that is stripped on the next read.
+TEST_F(PrinterListTest, RecordBeginningWithTheMarksCharacterKeepsItWhenItMovesToTheStart) {
+  WriteFile("\r\n\xEF\xBB\xBF" "A|USB|USB||\r\nB|USB|USB||\r\n");
+  ASSERT_EQ(LoadPrinterList()[0].Name, "\xEF\xBB\xBF" "A");
+  ASSERT_TRUE(ReplacePrinterRecord(1, "C|USB|USB||"));
+  const auto rows = LoadPrinterList();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Name, "\xEF\xBB\xBF" "A");
+  EXPECT_EQ(rows[1].Name, "C");
+  ASSERT_TRUE(SavePrinterList(rows));
+  EXPECT_EQ(LoadPrinterList(), rows);
+}
+
 TEST_F(PrinterListTest, UnwritableFolderStillShowsTheDefaultAndReportsWriteFailures) {
   Module().FilesFolder = "/proc/no-such-folder/";
   const auto rows = LoadPrinterList();
