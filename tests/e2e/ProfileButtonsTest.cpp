@@ -24,6 +24,7 @@
 #include "BlockFormFixture.h"
 #include "core/Settings.h"
 #include "core/WaitClock.h"
+#include "emulator/Faults.h"
 #include "params/forms/FormParaSet_M08.h"
 #include "params/forms/FormParaSet_M14.h"
 #include "params/forms/ProfileButtons.h"
@@ -563,14 +564,16 @@ TEST_F(NumberedProfileTest, M14ProfileRestoresTheKeysAndLeavesTheBluetoothNameOu
   for (int code : codes) byHand[code] = StoredKey(code);
   ASSERT_TRUE(WaitHidden(form_.get()));
 
-  SetKeys({{206, "\x01"}, {203, "\x03"}, {208, std::string("\x08\x00", 2)}, {106, "\x00"}, {104, "Other-7113"}});
+  SetKeys({{206, "\x01"}, {203, "\x03"}, {208, std::string("\x08\x00", 2)}, {106, std::string("\x00", 1)}, {104, "Other-7113"}});
   Open();
   ASSERT_NE(Combo("cmbDensity")->currentText().toStdString(), "12");
   files_.Answer(path);
   Click(form_.get(), "btnLoadProfile");
   ASSERT_TRUE(prompt_->Entries().empty()) << prompt_->Entries().front().text;
   EXPECT_EQ(Combo("cmbDensity")->currentText().toStdString(), "12");
-  EXPECT_NE(NoteOf(form_.get()).find("4 settings filled in"), std::string::npos) << NoteOf(form_.get());
+  EXPECT_NE(NoteOf(form_.get()).find(std::to_string(saved.settings.size()) + " settings filled in"),
+            std::string::npos)
+      << NoteOf(form_.get());
   SetAndWaitForRestart();
   for (int code : codes) EXPECT_EQ(StoredKey(code), byHand[code]) << code;
   EXPECT_EQ(StoredKey(104).substr(0, 10), test::Hex("Other"));  // the name stays the printer's

@@ -324,7 +324,7 @@ std::string TNumberedKeyForm::ParseProfile(
     const std::string refused =
         setting.name + ": \"" + setting.value + "\" is not a value this form takes";
     const std::string& value = setting.value;
-    ShownKey key;
+    ShownKey parsed;
     const QString control = Q(keyRow->control);
     if (findChild<QComboBox*>(control) != nullptr) {
       std::string text = value;
@@ -337,10 +337,10 @@ std::string TNumberedKeyForm::ParseProfile(
       if (items == layout_.items.end()) return refused;
       const auto at = std::find(items->second.begin(), items->second.end(), text);
       if (at == items->second.end()) return refused;
-      key.index = static_cast<int>(at - items->second.begin());
+      parsed.index = static_cast<int>(at - items->second.begin());
     } else if (findChild<QCheckBox*>(control) != nullptr) {
       if (value != "0" && value != "1") return refused;
-      key.index = value == "1" ? 1 : 0;
+      parsed.index = value == "1" ? 1 : 0;
     } else {
       switch (keyRow->code) {
         case key::kBluetoothName:
@@ -369,9 +369,9 @@ std::string TNumberedKeyForm::ParseProfile(
         default:
           break;
       }
-      key.text = value;
+      parsed.text = value;
     }
-    values->emplace_back(keyRow, key);
+    values->emplace_back(keyRow, parsed);
   }
   return {};
 }
@@ -392,7 +392,10 @@ ProfileFill TNumberedKeyForm::FillProfileSettings(const std::vector<ProfileSetti
     const ShownKey& shown = now.at(keyRow->code);
     const bool same = qobject_cast<QLineEdit*>(control) != nullptr ? shown.text == value.text
                                                                    : shown.index == value.index;
-    if (same) continue;  // already so
+    if (same) {  // already so
+      ++fill.filled;
+      continue;
+    }
     if (!ChangeableOnForm(control, this)) {
       fill.locked.emplace_back(keyRow->field);
       continue;

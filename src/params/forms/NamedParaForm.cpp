@@ -806,7 +806,10 @@ std::string TNamedParaForm::ApplyProfile(const std::vector<ProfileSetting>& sett
       case NamedControlKind::None:
         break;
     }
-    if (value == ShownValue(step.setting, controls)) continue;  // already so
+    if (value == ShownValue(step.setting, controls)) {  // already so
+      ++fill.filled;
+      continue;
+    }
     // What the user could not change now stays as it is.
     const bool locked = !step.taken || (field.entry == "code_page" && NamedCodePageLocked(context_)) ||
                         (field.entry == "ppl" && !cmbProtocol_->isEnabled()) ||
