@@ -215,6 +215,7 @@ TEST_F(BlockProfileTest, SaveWritesTheShownValuesAndLoadThenSetPutsThemBack) {
 
   // Load fills the controls; Set writes the saved values, the address stays the printer's.
   Open("M02", CurrentModelContext());
+  prompt_->Clear();  // the success boxes of the Sets before
   LoadFrom(path);
   EXPECT_TRUE(prompt_->Entries().empty());
   EXPECT_EQ(Combo("cmbDensity")->currentIndex(), 3);
@@ -251,6 +252,7 @@ TEST_F(BlockProfileTest, IdentityIsSavedAndLoadedOnlyWhenTicked) {
 
   // Not ticked: the profile's address is not taken.
   Open("M02", CurrentModelContext());
+  prompt_->Clear();
   LoadFrom(path);
   EXPECT_EQ(Edit("txtIP2")->text().toStdString(), "66");
   // Ticked: it is.
@@ -333,6 +335,7 @@ TEST_P(RefusedProfile, NamesTheProblemAndChangesNoControl) {
   const std::size_t writes = CountOf("block-write");
 
   WriteText(path, GetParam().damage(text));
+  prompt_->Clear();
   LoadFrom(path);
   ASSERT_EQ(prompt_->Entries().size(), 1u);
   EXPECT_EQ(prompt_->Entries()[0].kind, PromptKind::Error);
@@ -567,6 +570,7 @@ TEST_F(NumberedProfileTest, M14ProfileRestoresTheKeysAndLeavesTheBluetoothNameOu
   SetKeys({{206, "\x01"}, {203, "\x03"}, {208, std::string("\x08\x00", 2)}, {106, std::string("\x00", 1)}, {104, "Other-7113"}});
   Open();
   ASSERT_NE(Combo("cmbDensity")->currentText().toStdString(), "12");
+  prompt_->Clear();
   files_.Answer(path);
   Click(form_.get(), "btnLoadProfile");
   ASSERT_TRUE(prompt_->Entries().empty()) << prompt_->Entries().front().text;
