@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return Replaced(Replaced(t, "Form=M02\n", "Form=M08\n"), "Family=block", "Family=named");
                     },
                     "M08"},
-        RefusedCase{"UnknownName", [](std::string t) { return t + "Frobnicate=1\n"; }, "Frobnicate"},
+        RefusedCase{"UnknownName", [](std::string t) { return Replaced(t, "StopPrint=", "Frobnicate="); }, "Frobnicate"},
         RefusedCase{"ValueOffTheList",
                     [](std::string t) {
                       const std::size_t at = t.find("Density=");
