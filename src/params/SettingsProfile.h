@@ -11,6 +11,7 @@
 //   Firmware=V 1.3.0             as the printer gave it when the profile was saved (may be empty)
 //   Saved=2026-12-14T13:55:00Z
 //   Identity=0                   1 when the identity settings were saved as well
+//   Count=12                     the number of setting lines (optional; tells a cut file)
 //   [Settings]
 //   Density=3
 //   PrintType=Thermal transfer
@@ -62,11 +63,17 @@ struct ProfileParse {
 
 // Parses a profile file's text. Refuses (with the reason) a text that is not a profile, a format
 // newer than this program reads, a missing Form or Family, a setting line without "=", a name
-// given twice, and a damaged or truncated file (no [Settings] section, a line cut short).
+// given twice, and a damaged or truncated file (no [Settings] section, a line cut short, fewer
+// settings than Count says).
 ProfileParse ParseProfileText(std::string_view text);
 
 // True for the settings that identify one printer rather than configure it.
 bool IsIdentitySetting(std::string_view family, std::string_view name);
+
+// True for the settings whose value is a secret (the Bluetooth PIN, a Wi-Fi key or password): a
+// profile holding one is written readable by its owner only.
+bool IsSecretSetting(std::string_view name);
+bool HoldsSecret(const SettingsProfile& profile);
 
 // Settings without the identity settings (order kept).
 std::vector<ProfileSetting> WithoutIdentity(std::string_view family,

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "core/DebugLog.h"
@@ -19,6 +20,7 @@
 #include "device/DeviceErrors.h"
 #include "device/mdlReplies.h"
 #include "device/PrinterSession.h"
+#include "params/BlockSettings.h"
 #include "params/forms/ParaFormTexts.h"
 #include "ui/EditRules.h"
 #include "ui/ExchangeRunner.h"
@@ -163,12 +165,24 @@ TBlockParaForm::TBlockParaForm(std::string_view formName, ModelContext context,
   Timer1_->setObjectName("Timer1");
   Timer1_->setInterval(100);
   connect(Timer1_, &QTimer::timeout, this, &TBlockParaForm::Timer1Timer);
+  ProfileFormAccess access;
+  access.family = "block";
+  access.form = name_;
+  access.model = context_.listedName.empty() ? context_.baseName : context_.listedName;
+  access.ready = [this] { return readOk_; };
+  access.capture = [this] { return ProfileSettings(); };
+  access.check = [this](const std::vector<ProfileSetting>& s) { return CheckProfileSettings(s); };
+  access.fill = [this](const std::vector<ProfileSetting>& s) { return FillProfileSettings(s); };
+  profile_ = new ProfileButtons(this, std::move(access));
 }
 
 TBlockParaForm::~TBlockParaForm() = default;
 
 void TBlockParaForm::BuildControls(const std::string& speedModel, const FieldCondition& active,
                                    std::vector<std::string> protocols) {
+  speedModel_ = speedModel;
+  active_ = active;
+  protocols_ = protocols;
   ItemEnvironment env;
   env.protocols = std::move(protocols);
   env.text = [](std::string_view key) { return ParaText(key); };
@@ -220,6 +234,7 @@ void TBlockParaForm::SetCaptions(std::span<const ControlCaption> captions) {
 
 QHBoxLayout* TBlockParaForm::ButtonRow() {
   auto* row = new QHBoxLayout;
+  profile_->AddTo(row);
   row->addStretch(1);
   row->addWidget(btnSet_);
   row->addWidget(btnClose_);
@@ -433,6 +448,81 @@ void TBlockParaForm::btnSetClick() {
 }
 
 void TBlockParaForm::btnCloseClick() { reject(); }
+
+std::vector<BoundField> TBlockParaForm::ProfileFields() const {
+  ItemEnvironment env;
+  env.protocols = protocols_;
+  env.text = [](std::string_view key) { return ProfileText(key); };
+  ComboItems speeds;
+  FillSpeedList(speeds, speedModel_, context_);
+  env.speeds = speeds.items;
+  return BindFormFields(*spec_, env, active_);
+}
+
+std::vector<ProfileSetting> TBlockParaForm::ProfileSettings() {
+  const std::vector<BoundField> english = ProfileFields();
+  std::vector<ProfileSetting> settings;
+  for (std::size_t i = 0; i < bound_.size() && i < english.size(); ++i) {
+    const std::string name(bound_[i].field.control);
+    QWidget* control = Control(name);
+    const bool byUser = ChangedByUser(control);
+    // What Set would write: an edit the user changed but did not leave is corrected first.
+    if (auto* edit = qobject_cast<QLineEdit*>(control); edit != nullptr && byUser) {
+      CorrectEditNow(edit);
+    }
+    const FieldValue value = ValueOf(control);
+    const bool changed = byUser || i >= shown_.size() || value != shown_[i];
+    const bool standIn = std::find(notShownExactly_.begin(), notShownExactly_.end(), name) !=
+                         notShownExactly_.end();
+    if (standIn && !changed) continue;  // Set keeps its stored bytes; the form cannot name them
+    settings.push_back({FieldSettingName(english[i].field),
+                        ShownText(english[i].field, value, english[i].items)});
+  }
+  return settings;
+}
+
+std::string TBlockParaForm::CheckProfileSettings(const std::vector<ProfileSetting>& settings) const {
+  std::vector<std::string> assignments;
+  for (const ProfileSetting& setting : settings) assignments.push_back(setting.name + "=" + setting.value);
+  // The same checks as a typed change; the copy of the block only takes the trial.
+  ParamBlock trial = buffer_;
+  const ApplyResult result = ApplySettings(ProfileFields(), assignments, trial);
+  return result.ok ? std::string() : result.error;
+}
+
+ProfileFill TBlockParaForm::FillProfileSettings(const std::vector<ProfileSetting>& settings) {
+  const std::vector<BoundField> english = ProfileFields();
+  ProfileFill fill;
+  // In the form's order, so a mode is chosen before the fields it unlocks.
+  for (std::size_t i = 0; i < bound_.size() && i < english.size(); ++i) {
+    const std::string name = FieldSettingName(english[i].field);
+    const auto setting = std::find_if(settings.begin(), settings.end(),
+                                      [&name](const ProfileSetting& s) { return s.name == name; });
+    if (setting == settings.end()) continue;
+    const std::optional<FieldValue> value =
+        ParseShownText(english[i].field, setting->value, english[i].items);
+    if (!value) continue;  // checked before: does not happen
+    QWidget* control = Control(bound_[i].field.control);
+    if (!ChangeableOnForm(control, this)) {
+      if (ValueOf(control) != *value) fill.locked.push_back(name);
+      continue;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      // Typed over, as the user would: the edit counts as changed and its rules apply.
+      edit->selectAll();
+      if (value->text.empty()) {
+        edit->del();
+      } else {
+        edit->insert(Q(value->text));
+      }
+    } else {
+      ShowValue(control, *value);
+      control->setProperty(kUserChose, true);
+    }
+    ++fill.filled;
+  }
+  return fill;
+}
 
 void TBlockParaForm::Timer1Timer() {
   Timer1_->stop();

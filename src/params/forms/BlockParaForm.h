@@ -20,6 +20,7 @@
 
 #include "params/BlockForms.h"
 #include "params/forms/ParaFormDialog.h"
+#include "params/forms/ProfileButtons.h"
 #include "params/ParamVocabulary.h"
 
 class QComboBox;
@@ -68,6 +69,15 @@ class TBlockParaForm : public TParaFormDialog {
   void btnSetClick();
   void btnCloseClick();
 
+  // The settings Set would write now, by setting name, item texts in English; a field whose
+  // stored value the form cannot show exactly is left out unless the user changed it.
+  std::vector<ProfileSetting> ProfileSettings();
+  // Why the settings cannot be filled in (unknown name, value off the field's list or range);
+  // empty when all can.
+  std::string CheckProfileSettings(const std::vector<ProfileSetting>& settings) const;
+  // Fills the named controls in the form's order, as the user's changes.
+  ProfileFill FillProfileSettings(const std::vector<ProfileSetting>& settings);
+
  protected:
   TBlockParaForm(std::string_view formName, ModelContext context, BlockExchange exchange,
                  QWidget* parent);
@@ -91,7 +101,7 @@ class TBlockParaForm : public TParaFormDialog {
   static void SetCaption(QWidget* widget, const std::string& text);
   // Sets the caption of every listed control the form has to the text of its key.
   void SetCaptions(std::span<const ControlCaption> captions);
-  // Set and Close side by side.
+  // The profile buttons, then Set and Close side by side.
   QHBoxLayout* ButtonRow();
 
   // Layout parts the forms share.
@@ -138,12 +148,19 @@ class TBlockParaForm : public TParaFormDialog {
   std::string FieldCaption(std::string_view control) const;
   void ReplacePrintSetting();
   void Timer1Timer();
+  // The form's fields with their items in the profile's language (English).
+  std::vector<BoundField> ProfileFields() const;
 
   std::string name_;
   const BlockFormSpec* spec_;
   ModelContext context_;
   BlockExchange exchange_;
   std::vector<BoundField> bound_;
+  // What the fields were bound with, so they can be bound again with English items.
+  std::string speedModel_;
+  FieldCondition active_;
+  std::vector<std::string> protocols_;
+  ProfileButtons* profile_ = nullptr;
   std::map<std::string, QWidget*, std::less<>> controls_;
   ParamBlock buffer_{};
   std::vector<FieldValue> shown_;              // what each bound field showed once filled

@@ -106,6 +106,7 @@ void T_frmParaSet_M01P::FormCreate() {
   grid->setColumnStretch(2, 1);
 
   auto* buttons = new QHBoxLayout;
+  profile_->AddTo(buttons);
   buttons->addStretch(1);
   buttons->addWidget(btnSet_);
   buttons->addWidget(btnClose_);

@@ -107,6 +107,7 @@ T_frmParaSet_M08::T_frmParaSet_M08(ModelContext context, NamedExchange exchange,
   StatusBar1_->setObjectName("StatusBar1");
   StatusBar1_->setSizeGripEnabled(false);
   auto* buttons = new QHBoxLayout;
+  profile_->AddTo(buttons);
   buttons->addStretch(1);
   buttons->addWidget(btnSet_);
   buttons->addWidget(btnClose_);
@@ -247,6 +248,7 @@ T_frmParaSet_M09::T_frmParaSet_M09(ModelContext context, NamedExchange exchange,
   pagecA_->addTab(release, QT("_ParaSet"));
 
   auto* buttons = new QHBoxLayout;
+  profile_->AddTo(buttons);
   buttons->addStretch(1);
   buttons->addWidget(btnSet_);
   buttons->addWidget(btnClose_);

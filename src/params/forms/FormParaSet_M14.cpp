@@ -65,6 +65,15 @@ TNumberedKeyForm::TNumberedKeyForm(const char* objectName, NumberedForm kind, Mo
   lblUnread_->setWordWrap(true);
   lblUnread_->setStyleSheet("color: #a00000");
   lblUnread_->hide();
+  ProfileFormAccess access;
+  access.family = "numbered";
+  access.form = kind_ == NumberedForm::M14 ? "M14" : "M01P";
+  access.model = context_.listedName.empty() ? context_.baseName : context_.listedName;
+  access.ready = [this] { return read_.opened && read_.complete && btnSet_->isEnabled(); };
+  access.capture = [this] { return ProfileSettings(); };
+  access.check = [this](const std::vector<ProfileSetting>& s) { return CheckProfileSettings(s); };
+  access.fill = [this](const std::vector<ProfileSetting>& s) { return FillProfileSettings(s); };
+  profile_ = new ProfileButtons(this, std::move(access));
 }
 
 TNumberedKeyForm::~TNumberedKeyForm() = default;
@@ -269,6 +278,140 @@ void TNumberedKeyForm::FinishSize() {
   if (!context_.debugMode) adjustSize();
 }
 
+// --- Settings profiles ---
+
+std::vector<ProfileSetting> TNumberedKeyForm::ProfileSettings() {
+  // What Set would write: an edit the user changed but did not leave is corrected first.
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(kind_)) {
+    if (auto* edit = findChild<QLineEdit*>(Q(keyRow.control))) CorrectEditNow(edit);
+  }
+  const NumberedLayout shownItems = NumberedLayoutFor(kind_, context_, layout_.group, Text);
+  const NumberedLayout englishItems = NumberedLayoutFor(kind_, context_, layout_.group,
+                                                        [](std::string_view k) { return ProfileText(k); });
+  const ShownKeys shown = CollectShown();
+  std::vector<ProfileSetting> settings;
+  for (const NumberedKeyRow& keyRow : NumberedKeyTable(kind_)) {
+    if (keyRow.field.empty() || !layout_.Takes(keyRow.code)) continue;
+    const bool unread = std::find(unreadCodes_.begin(), unreadCodes_.end(), keyRow.code) != unreadCodes_.end() ||
+                        baseline_.find(keyRow.code) == baseline_.end();
+    if (unread && !KeyChanged(keyRow.code)) continue;
+    std::string value = ShownKeyText(layout_, keyRow.code, shown);
+    const auto from = shownItems.items.find(keyRow.code);
+    const auto to = englishItems.items.find(keyRow.code);
+    if (from != shownItems.items.end() && to != englishItems.items.end()) {
+      value = TranslatedItem(from->second, to->second, value);
+    }
+    settings.push_back({std::string(keyRow.field), value});
+  }
+  return settings;
+}
+
+std::string TNumberedKeyForm::ParseProfile(
+    const std::vector<ProfileSetting>& settings,
+    std::vector<std::pair<const NumberedKeyRow*, ShownKey>>* values) const {
+  const NumberedLayout shownItems = NumberedLayoutFor(kind_, context_, layout_.group, Text);
+  const NumberedLayout englishItems = NumberedLayoutFor(kind_, context_, layout_.group,
+                                                        [](std::string_view k) { return ProfileText(k); });
+  for (const ProfileSetting& setting : settings) {
+    const NumberedKeyRow* keyRow = nullptr;
+    std::vector<std::string> names;
+    for (const NumberedKeyRow& row : NumberedKeyTable(kind_)) {
+      if (row.field.empty() || !layout_.Takes(row.code)) continue;
+      names.emplace_back(row.field);
+      if (row.field == setting.name) keyRow = &row;
+    }
+    if (keyRow == nullptr) return UnknownSettingText(setting.name, names);
+    const std::string refused =
+        setting.name + ": \"" + setting.value + "\" is not a value this form takes";
+    const std::string& value = setting.value;
+    ShownKey parsed;
+    const QString control = Q(keyRow->control);
+    if (findChild<QComboBox*>(control) != nullptr) {
+      std::string text = value;
+      const auto from = englishItems.items.find(keyRow->code);
+      const auto to = shownItems.items.find(keyRow->code);
+      if (from != englishItems.items.end() && to != shownItems.items.end()) {
+        text = TranslatedItem(from->second, to->second, text);
+      }
+      const auto items = layout_.items.find(keyRow->code);
+      if (items == layout_.items.end()) return refused;
+      const auto at = std::find(items->second.begin(), items->second.end(), text);
+      if (at == items->second.end()) return refused;
+      parsed.index = static_cast<int>(at - items->second.begin());
+    } else if (findChild<QCheckBox*>(control) != nullptr) {
+      if (value != "0" && value != "1") return refused;
+      parsed.index = value == "1" ? 1 : 0;
+    } else {
+      switch (keyRow->code) {
+        case key::kBluetoothName:
+          // A longer name the printer held is written back whole, up to the key's length.
+          if (value.empty() || value.size() > static_cast<std::size_t>(keyRow->writeLength) ||
+              !std::all_of(value.begin(), value.end(), [](unsigned char c) { return c >= 33 && c <= 127; })) {
+            return setting.name + ": 1 to " + std::to_string(keyRow->writeLength) +
+                   " characters 33-127, no blanks";
+          }
+          break;
+        case key::kBluetoothPin:
+          if (value.size() != 4 ||
+              !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return setting.name + ": exactly 4 digits";
+          }
+          break;
+        case key::kStopPosition: {
+          const WholeRange range = kind_ == NumberedForm::M14 ? kRangeTen : kRangeNinetyNine;
+          const std::optional<long long> n = WholeNumber(value);
+          if (!n || *n < range.low || *n > range.high) return refused;
+          break;
+        }
+        case key::kBlackMarkHeight:
+          if (!BlackMarkHeight(value)) return refused;
+          break;
+        default:
+          break;
+      }
+      parsed.text = value;
+    }
+    values->emplace_back(keyRow, parsed);
+  }
+  return {};
+}
+
+std::string TNumberedKeyForm::CheckProfileSettings(const std::vector<ProfileSetting>& settings) const {
+  std::vector<std::pair<const NumberedKeyRow*, ShownKey>> values;
+  return ParseProfile(settings, &values);
+}
+
+ProfileFill TNumberedKeyForm::FillProfileSettings(const std::vector<ProfileSetting>& settings) {
+  std::vector<std::pair<const NumberedKeyRow*, ShownKey>> values;
+  ProfileFill fill;
+  if (!ParseProfile(settings, &values).empty()) return fill;
+  const ShownKeys now = CollectShown();
+  for (const auto& [keyRow, value] : values) {
+    const QString name = Q(keyRow->control);
+    auto* control = findChild<QWidget*>(name);
+    const ShownKey& shown = now.at(keyRow->code);
+    const bool same = qobject_cast<QLineEdit*>(control) != nullptr ? shown.text == value.text
+                                                                   : shown.index == value.index;
+    if (same) {  // already so
+      ++fill.filled;
+      continue;
+    }
+    if (!ChangeableOnForm(control, this)) {
+      fill.locked.emplace_back(keyRow->field);
+      continue;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+      combo->setCurrentIndex(value.index);
+    } else if (auto* check = qobject_cast<QCheckBox*>(control)) {
+      check->setChecked(value.index == 1);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      edit->setText(Q(value.text));
+    }
+    ++fill.filled;
+  }
+  return fill;
+}
+
 // --- T_frmParaSet_M14 ---
 
 T_frmParaSet_M14::T_frmParaSet_M14(ModelContext context, NumberedKeyExchange exchange,
@@ -379,6 +522,7 @@ void T_frmParaSet_M14::FormCreate() {
   AddRow("Codepage", codePageSettable_, {edtlbl_Codepage_, cmbCodepage_});
 
   auto* buttons = new QHBoxLayout;
+  profile_->AddTo(buttons);
   buttons->addStretch(1);
   buttons->addWidget(btnSet_);
   buttons->addWidget(btnClose_);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "params/forms/ParaFormDialog.h"
+#include "params/forms/ProfileButtons.h"
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,6 +55,14 @@ class TNumberedKeyForm : public TParaFormDialog {
   // The keys that could not be read or shown exactly, in reading order (their labels name them
   // in lblUnread).
   const std::vector<std::uint16_t>& UnreadKeyCodes() const { return unreadCodes_; }
+
+  // The settings Set would write now, by setting name, item texts in English; a key that could
+  // not be read or shown exactly is left out unless the user changed it.
+  std::vector<ProfileSetting> ProfileSettings();
+  // Why the settings cannot be filled in; empty when all can.
+  std::string CheckProfileSettings(const std::vector<ProfileSetting>& settings) const;
+  // Fills the named controls; Set then writes every key whose value changed.
+  ProfileFill FillProfileSettings(const std::vector<ProfileSetting>& settings);
 
  protected:
   TNumberedKeyForm(const char* objectName, NumberedForm kind, ModelContext context,
@@ -113,9 +122,14 @@ class TNumberedKeyForm : public TParaFormDialog {
   QLineEdit* txtTipRelease_ = nullptr;
   QPushButton* btnSet_ = nullptr;
   QPushButton* btnClose_ = nullptr;
+  ProfileButtons* profile_ = nullptr;
 
  private:
   void ShowRead();
+  // Checks the settings against the keys the form takes; fills `values` with each setting's
+  // key and the item text or value as the form shows it. The first setting at fault, or empty.
+  std::string ParseProfile(const std::vector<ProfileSetting>& settings,
+                           std::vector<std::pair<const NumberedKeyRow*, ShownKey>>* values) const;
 };
 
 class T_frmParaSet_M14 : public TNumberedKeyForm {

@@ -21,6 +21,7 @@
 #include "params/BlockFormRules.h"
 #include "params/FieldRules.h"
 #include "params/NamedFields.h"
+#include "params/NumberedKeys.h"
 #include "params/forms/ParaFormTexts.h"
 #include "ui/EditRules.h"
 #include "ui/ExchangeRunner.h"
@@ -121,6 +122,19 @@ TNamedParaForm::TNamedParaForm(NamedForm form, ModelContext context, NamedExchan
   setObjectName(form == NamedForm::M08 ? "T_frmParaSet_M08" : "T_frmParaSet_M09");
   setWindowTitle(QT("_ParaSet"));
   BuildControls();
+  ProfileFormAccess access;
+  access.family = "named";
+  access.form = form == NamedForm::M08 ? "M08" : "M09";
+  access.model = context_.listedName.empty() ? context_.baseName : context_.listedName;
+  access.ready = [this] { return readOk_; };
+  access.firmware = [this] {
+    const auto version = replies_.find("version");
+    return version == replies_.end() ? std::string() : version->second;
+  };
+  access.capture = [this] { return ProfileSettings(); };
+  access.check = [this](const std::vector<ProfileSetting>& s) { return CheckProfileSettings(s); };
+  access.fill = [this](const std::vector<ProfileSetting>& s) { return FillProfileSettings(s); };
+  profile_ = new ProfileButtons(this, std::move(access));
 }
 
 TNamedParaForm::~TNamedParaForm() = default;
@@ -373,11 +387,16 @@ void TNamedParaForm::HideLanguageForOnlyChinese() {
   cmbCodepage_->setEnabled(false);
 }
 
-void TNamedParaForm::BuildReleasePaperList() {
+std::vector<std::string> TNamedParaForm::ReleaseListIn(
+    const std::function<std::string(std::string_view)>& text) const {
   const int maximum = ReleasePaperMaximum(context_.listedName,
                                           GroupOf(context_, "ReleasePaperLongRangeModels"),
                                           Supported(context_, "0135000052"));
-  releaseList_ = ReleasePaperList(maximum, ParaText("Lang_All_00210026_11"));
+  return ReleasePaperList(maximum, text("Lang_All_00210026_11"));
+}
+
+void TNamedParaForm::BuildReleasePaperList() {
+  releaseList_ = ReleaseListIn([](std::string_view key) { return ParaText(key); });
   ComboItems items;
   items.items = NameValueTexts(releaseList_);
   items.selected = 0;
@@ -608,6 +627,235 @@ void TNamedParaForm::cmbReleasePaperChange() {
   txtReleasePaperTip_->setText(Q(ReleasePaperTip(index == releaseReadIndex_,
                                                  S(cmbReleasePaper_->currentText()),
                                                  [](std::string_view key) { return ParaText(key); })));
+}
+
+// --- Settings profiles ---
+
+namespace {
+
+// A setting of the form: the parameter's field and, for an address, the octet (1–4).
+struct NamedSetting {
+  const NamedField* field = nullptr;
+  int octet = 0;
+  std::string name;
+};
+
+std::string ControlName(const NamedSetting& setting) {
+  std::string name(setting.field->control);
+  if (setting.field->kind == NamedControlKind::Address) name += std::to_string(setting.octet);
+  return name;
+}
+
+// What the setting's control shows ("" for a combo without selection).
+std::string ShownValue(const NamedSetting& setting, const NamedControls& controls) {
+  const std::string control = ControlName(setting);
+  switch (setting.field->kind) {
+    case NamedControlKind::Radio: {
+      const auto radio = controls.radios.find(control);
+      return radio == controls.radios.end() ? std::string() : std::to_string(radio->second);
+    }
+    case NamedControlKind::Address:
+    case NamedControlKind::Edit: {
+      const auto edit = controls.edits.find(control);
+      return edit == controls.edits.end() ? std::string() : edit->second;
+    }
+    case NamedControlKind::Combo: {
+      const auto combo = controls.combos.find(control);
+      if (combo == controls.combos.end()) return {};
+      const std::string* text = combo->second.SelectedText();
+      return text ? *text : std::string();
+    }
+    case NamedControlKind::None: break;
+  }
+  return {};
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::vector<ProfileSetting> TNamedParaForm::ProfileSettings() const {
+  const NamedControls controls = CollectControls();
+  const auto text = [](std::string_view key) { return ParaText(key); };
+  const auto english = [](std::string_view key) { return ProfileText(key); };
+  const NamedControls shownItems = InitialNamedControls(form_, context_, releaseList_, text);
+  const NamedControls englishItems =
+      InitialNamedControls(form_, context_, ReleaseListIn(english), english);
+  std::vector<ProfileSetting> settings;
+  for (std::string_view entry : NamedWriteOrder(form_)) {
+    const NamedField* field = FindNamedField(entry);
+    if (field == nullptr || field->field.empty() || !Takes(entry)) continue;
+    // A value that was not read or cannot be shown exactly goes into the profile only as the
+    // user's own choice.
+    const std::string name = entry == kCoverVariable ? coverName_ : std::string(entry);
+    const bool unread = replies_.find(entry) == replies_.end() ||
+                        std::find(unread_.begin(), unread_.end(), name) != unread_.end();
+    if (unread && !ChangedSinceReading(entry)) continue;
+    const int octets = field->kind == NamedControlKind::Address ? 4 : 1;
+    for (int octet = 1; octet <= octets; ++octet) {
+      NamedSetting setting{field, field->kind == NamedControlKind::Address ? octet : 0,
+                           std::string(field->field)};
+      if (setting.octet > 0) setting.name += std::to_string(octet);
+      std::string value = ShownValue(setting, controls);
+      if (field->kind == NamedControlKind::Combo) {
+        const std::string control(field->control);
+        const auto from = shownItems.combos.find(control);
+        const auto to = englishItems.combos.find(control);
+        if (from != shownItems.combos.end() && to != englishItems.combos.end()) {
+          value = TranslatedItem(from->second.items, to->second.items, value);
+        }
+      }
+      settings.push_back({setting.name, value});
+    }
+  }
+  return settings;
+}
+
+std::string TNamedParaForm::ApplyProfile(const std::vector<ProfileSetting>& settings,
+                                         NamedControls& controls, ProfileFill& fill) const {
+  const auto text = [](std::string_view key) { return ParaText(key); };
+  const auto english = [](std::string_view key) { return ProfileText(key); };
+  const NamedControls shownItems = InitialNamedControls(form_, context_, releaseList_, text);
+  const NamedControls englishItems =
+      InitialNamedControls(form_, context_, ReleaseListIn(english), english);
+  // Every setting the form has, and whether the form takes it for this model and printer.
+  std::vector<std::pair<NamedSetting, bool>> known;
+  for (std::string_view entry : NamedWriteOrder(form_)) {
+    const NamedField* field = FindNamedField(entry);
+    if (field == nullptr || field->field.empty()) continue;
+    if (NamedParamExcluded(entry, context_)) continue;  // the form has no such setting here
+    const bool taken = Takes(entry);
+    if (field->kind == NamedControlKind::Address) {
+      for (int i = 1; i <= 4; ++i) known.push_back({{field, i, std::string(field->field) + std::to_string(i)}, taken});
+    } else {
+      known.push_back({{field, 0, std::string(field->field)}, taken});
+    }
+  }
+  struct Step {
+    NamedSetting setting;
+    std::string value;
+    bool taken;
+  };
+  std::vector<Step> steps;
+  for (const ProfileSetting& s : settings) {
+    const auto it = std::find_if(known.begin(), known.end(),
+                                 [&s](const auto& k) { return k.first.name == s.name; });
+    if (it == known.end()) {
+      std::vector<std::string> names;
+      for (const auto& k : known) names.push_back(k.first.name);
+      return UnknownSettingText(s.name, names);
+    }
+    steps.push_back({it->first, s.value, it->second});
+  }
+  // The command language first, then the paper type, then the rest in the form's order.
+  std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
+    const auto rank = [](const Step& s) {
+      return s.setting.field->entry == "ppl" ? 0 : s.setting.field->entry == "media_sensor" ? 1 : 2;
+    };
+    return rank(a) < rank(b);
+  });
+  NamedReadNotes notes;
+  notes.protocolReply = protocolReply_;
+  notes.readCodePage = readCodePage_;
+  for (const Step& step : steps) {
+    const NamedField& field = *step.setting.field;
+    const std::string control = ControlName(step.setting);
+    const std::string refused = step.setting.name + ": \"" + step.value + "\" is not a value this form takes";
+    std::string value = step.value;
+    switch (field.kind) {
+      case NamedControlKind::Radio:
+        if (value != "0" && value != "1") return refused;
+        break;
+      case NamedControlKind::Address: {
+        const std::optional<long long> n = WholeNumber(value);
+        if (!n || *n < 0 || *n > 255 || value.size() > static_cast<std::size_t>(kOctetChars)) return refused;
+        break;
+      }
+      case NamedControlKind::Edit:
+        if (field.entry == "bt_name") {
+          // A longer name the printer held is written back whole, so a profile may hold one.
+          if (value.empty() || !std::all_of(value.begin(), value.end(),
+                                            [](unsigned char c) { return c >= 33 && c <= 127; })) {
+            return step.setting.name + ": characters 33-127, no blanks";
+          }
+        } else if (field.entry == "bt_pwd") {
+          if (!AllDigits(value) || !BluetoothPinLengthValid(value)) {
+            return step.setting.name + ": exactly 4 digits";
+          }
+        } else {
+          const std::optional<long long> n = WholeNumber(value);
+          if (!n || *n < tearOffRange_.low || *n > tearOffRange_.high || value.size() > static_cast<std::size_t>(kTearOffChars)) {
+            return refused;
+          }
+        }
+        break;
+      case NamedControlKind::Combo: {
+        const auto from = englishItems.combos.find(field.control);
+        const auto to = shownItems.combos.find(field.control);
+        if (from != englishItems.combos.end() && to != shownItems.combos.end()) {
+          value = TranslatedItem(from->second.items, to->second.items, value);
+        }
+        // The items as they are now: the density and code page lists follow the command
+        // language chosen before.
+        const std::vector<std::string>& items = controls.combos[control].items;
+        if (std::find(items.begin(), items.end(), value) == items.end()) return refused;
+        break;
+      }
+      case NamedControlKind::None:
+        break;
+    }
+    if (value == ShownValue(step.setting, controls)) {  // already so
+      ++fill.filled;
+      continue;
+    }
+    // What the user could not change now stays as it is.
+    const bool locked = !step.taken || (field.entry == "code_page" && NamedCodePageLocked(context_)) ||
+                        (field.entry == "ppl" && !cmbProtocol_->isEnabled()) ||
+                        (field.entry == "stickers_times" && !releaseSettable_) ||
+                        (field.kind == NamedControlKind::Address &&
+                         !NamedAddressEditsEnabled(controls.combos["cmbDHCP"].selected));
+    if (locked) {
+      fill.locked.push_back(step.setting.name);
+      continue;
+    }
+    switch (field.kind) {
+      case NamedControlKind::Radio: controls.radios[control] = value == "1" ? 1 : 0; break;
+      case NamedControlKind::Address:
+      case NamedControlKind::Edit: controls.edits[control] = value; break;
+      case NamedControlKind::Combo: {
+        const std::vector<std::string>& items = controls.combos[control].items;
+        const int index = static_cast<int>(std::find(items.begin(), items.end(), value) - items.begin());
+        if (field.entry == "ppl") {
+          ApplyNamedProtocolChoice(form_, index, notes, controls);
+        } else if (field.entry == "media_sensor") {
+          ApplyNamedPaperTypeChoice(index, controls);
+        } else {
+          controls.combos[control].selected = index;
+        }
+        break;
+      }
+      case NamedControlKind::None: break;
+    }
+    ++fill.filled;
+  }
+  return {};
+}
+
+std::string TNamedParaForm::CheckProfileSettings(const std::vector<ProfileSetting>& settings) const {
+  NamedControls trial = CollectControls();
+  ProfileFill fill;
+  return ApplyProfile(settings, trial, fill);
+}
+
+ProfileFill TNamedParaForm::FillProfileSettings(const std::vector<ProfileSetting>& settings) {
+  NamedControls controls = CollectControls();
+  ProfileFill fill;
+  if (!ApplyProfile(settings, controls, fill).empty()) return {};
+  ShowControls(controls);
+  cmbReleasePaperChange();
+  return fill;
 }
 
 }  // namespace tarq

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "params/forms/ParaFormDialog.h"
+#include "params/forms/ProfileButtons.h"
 #include <array>
 #include <functional>
 #include <map>
@@ -61,6 +62,16 @@ class TNamedParaForm : public TParaFormDialog {
   void cmbJudgePaperModeChange(int index);
   void cmbDHCPChange();
   void cmbReleasePaperChange();
+
+  // The settings Set would write now, by setting name, item texts in English; a value that
+  // could not be read or shown exactly is left out unless the user changed it.
+  std::vector<ProfileSetting> ProfileSettings() const;
+  // Why the settings cannot be filled in; empty when all can.
+  std::string CheckProfileSettings(const std::vector<ProfileSetting>& settings) const;
+  // Fills the named controls as the user would choose them: the command language first (the
+  // density and code page lists follow it), then the paper type (it sets the sensor), then the
+  // rest.
+  ProfileFill FillProfileSettings(const std::vector<ProfileSetting>& settings);
 
  protected:
   TNamedParaForm(NamedForm form, ModelContext context, NamedExchange exchange, QWidget* parent);
@@ -148,9 +159,17 @@ class TNamedParaForm : public TParaFormDialog {
   QLabel* lblUnread_ = nullptr;  // names the values that could not be read
   QPushButton* btnSet_ = nullptr;
   QPushButton* btnClose_ = nullptr;
+  ProfileButtons* profile_ = nullptr;
 
  private:
   void BuildControls();
+  // The release-paper list with its "off" entry in the given language.
+  std::vector<std::string> ReleaseListIn(const std::function<std::string(std::string_view)>& text) const;
+  // The profile's settings applied to a copy of the controls (what the form would show after
+  // the user chose them); the first setting at fault, or empty. locked: the settings the form
+  // does not let the user change now, left as they are.
+  std::string ApplyProfile(const std::vector<ProfileSetting>& settings, NamedControls& controls,
+                           ProfileFill& fill) const;
   QWidget* BuildParameterGroups(QWidget* parent);
   QWidget* BuildNetworkGroup(QWidget* parent);
   QWidget* BuildSerialGroup(QWidget* parent);
