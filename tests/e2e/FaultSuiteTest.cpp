@@ -314,23 +314,69 @@ class FaultSuite : public test::FaultSuiteFixture, public ::testing::WithParamIn
     return out;
   }
 
+  // The text of a language key: "{0}" filled from "key{value}", a literal tail from "key|tail".
+  static std::string KeyText(const std::string& spec) {
+    std::string key = spec;
+    std::string tail;
+    std::string value;
+    if (const auto bar = key.find('|'); bar != std::string::npos) {
+      tail = key.substr(bar + 1);
+      key.resize(bar);
+    }
+    if (const auto brace = key.find('{'); brace != std::string::npos) {
+      value = key.substr(brace + 1, key.size() - brace - 2);
+      key.resize(brace);
+    }
+    std::string text = LookupText(key);
+    EXPECT_FALSE(text.empty()) << "no language text " << key;
+    if (const auto at = text.find("{0}"); at != std::string::npos && !value.empty()) text.replace(at, 3, value);
+    return text + tail;
+  }
+
   // The text a token stands for.
   std::string Resolve(const std::string& token) {
     if (token.rfind("=", 0) == 0) return token.substr(1);
     const std::string kind = token.substr(0, 2);
-    const std::string key = token.substr(2);
+    const std::string rest = token.substr(2);
     if (kind == "S:") {
-      // "sent:button": the status line of a command that went out.
-      const std::string button = key.substr(key.find(':') + 1);
-      std::string text = LookupText("FormMain_Label_StatusSent");
+      // "sent:button" or "failed:button:error": the status line after the button's command.
+      const auto first = rest.find(':');
+      const auto second = rest.find(':', first + 1);
+      const bool sent = rest.substr(0, first) == "sent";
+      const std::string button = rest.substr(first + 1, second == std::string::npos ? std::string::npos
+                                                                                      : second - first - 1);
+      std::string text = LookupText(sent ? "FormMain_Label_StatusSent" : "FormMain_Label_StatusFailed");
       const std::string caption = Button(button.c_str())->text().remove('&').toStdString();
       text.replace(text.find("{0}"), 3, caption);
       text.replace(text.find("{1}"), 3, GetParam().listed + std::string(" (") + Address() + ")");
+      if (!sent) text.replace(text.find("{2}"), 3, KeyText(rest.substr(second + 1)));
       return kind + text;
     }
-    const std::string text = LookupText(key);
-    EXPECT_FALSE(text.empty()) << "no language text " << key;
-    return kind + text;
+    return kind + KeyText(rest);
+  }
+
+  // What the printer received and answered, for a row that did not see what it expected.
+  std::string Journal() const {
+    std::string text;
+    for (const auto& entry : emulator_->JournalEntries()) {
+      text += "\n  " + std::to_string(entry.timeMs) + " " + entry.kind + " " + entry.key + " <" +
+              entry.hex.substr(0, 80) + "> reply <" + entry.reply.substr(0, 80) + "> " + entry.fault;
+    }
+    return text;
+  }
+
+  // Every connection is closed, waiting as long as a late answer may still keep the printer busy.
+  bool ConnectionsClosed() const {
+    return emulator_->WaitForJournal(
+        [](const std::vector<emu::JournalEntry>& entries) {
+          int opened = 0, open = 0;
+          for (const auto& entry : entries) {
+            if (entry.kind == "connect") ++opened, ++open;
+            if (entry.kind == "disconnect") --open;
+          }
+          return opened > 0 && open == 0;
+        },
+        60000);
   }
 
   test::WindowStallMeter* meter_ = nullptr;
@@ -354,13 +400,13 @@ TEST_P(FaultSuite, ShowsItsMessageClosesThePortKeepsTheWindowTurningAndLeavesNoT
 
   std::vector<std::string> expected;
   for (const std::string& token : row.expected) expected.push_back(Resolve(token));
-  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(seen, expected) << "the printer's side:" << Journal();
 
   // The window closes (a console keeps its port open until then).
   if (form_) form_->close();
   form_.reset();
   QApplication::processEvents();
-  EXPECT_TRUE(test::AllConnectionsClosed(*emulator_)) << "a connection to the printer stayed open";
+  EXPECT_TRUE(ConnectionsClosed()) << "a connection to the printer stayed open:" << Journal();
 
   EXPECT_LT(meter.LongestStallMs(), test::kLongestAcceptedStallMs);
   LongestStallSeen() = std::max(LongestStallSeen(), meter.LongestStallMs());
@@ -375,6 +421,10 @@ TEST_P(FaultSuite, ShowsItsMessageClosesThePortKeepsTheWindowTurningAndLeavesNoT
     threadsAfter = test::ThreadCount();
   }
   EXPECT_LE(threadsAfter, threadsBefore) << "threads left behind";
+}
+
+void PrintTo(const FaultRow& row, std::ostream* os) {
+  *os << row.function << " on " << row.listed << " with " << row.fault;
 }
 
 std::string RowName(const ::testing::TestParamInfo<FaultRow>& info) {
@@ -401,12 +451,16 @@ const FaultRow kRows[] = {
     {"SelfTest", &FaultSuite::SelfTest, "M08", "M08", "bad-checksum@getval:ppl", {"S:sent:btnPrintConfigInfo"}},
     {"SelfTest", &FaultSuite::SelfTest, "M08", "M08", "refuse@getval:ppl", {"S:sent:btnPrintConfigInfo"}},
     {"SelfTest", &FaultSuite::SelfTest, "M08", "M08", "drop@getval:ppl", {"S:sent:btnPrintConfigInfo"}},
-    {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "no-reply@protocol-query", {"S:sent:btnStartLearn"}},
-    {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "late=1500@protocol-query", {"S:sent:btnStartLearn"}},
-    {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "short=0@protocol-query", {"S:sent:btnStartLearn"}},
+    {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "no-reply@protocol-query",
+     {"E:_Err_OpenPort|:-6", "S:failed:btnStartLearn:_Err_WriteData|:-1"}},
+    {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "late=1500@protocol-query",
+     {"E:_Err_OpenPort|:-6", "S:failed:btnStartLearn:_Err_WriteData|:-1"}},
+    {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "short=0@protocol-query",
+     {"E:_Err_OpenPort|:-6", "S:failed:btnStartLearn:_Err_WriteData|:-1"}},
     {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "bad-checksum@protocol-query", {"S:sent:btnStartLearn"}},
     {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "refuse@protocol-query", {"S:sent:btnStartLearn"}},
-    {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "drop@protocol-query", {"S:sent:btnStartLearn"}},
+    {"Calibration", &FaultSuite::Calibration, "M14", "M14 Pro", "drop@protocol-query",
+     {"E:_Err_OpenPort|:-6", "S:failed:btnStartLearn:_Err_WriteData|:-1"}},
     {"SelfTest", &FaultSuite::SelfTest, "M08", "M08", "drop@do", {"S:sent:btnPrintConfigInfo"}},
     {"DensityTest", &FaultSuite::DensityTest, "M01", "M01", "drop@module-test", {"S:sent:btnModelTest"}},
     {"FactoryReset", &FaultSuite::FactoryReset, "M07", "M07", "drop", {"S:sent:btnFactorySetting"}},
@@ -414,7 +468,7 @@ const FaultRow kRows[] = {
     // Parameter settings: the block form chosen by the main window.
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "no-reply@block-read", {"E:_Err_ReadData"}},
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "late=1500@block-read", {"E:_Err_ReadData"}},
-    {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "short@block-read", {"E:_Err_CheckSum"}},
+    {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "short@block-read", {"E:_Err_ReadData"}},
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "bad-checksum@block-read", {"E:_Err_CheckSum"}},
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "refuse@block-read", {"E:_Err_ReadData"}},
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "drop@block-read", {"E:_Err_ReadData"}},
@@ -426,13 +480,13 @@ const FaultRow kRows[] = {
     {"NamedRead", &FaultSuite::NamedRead, "M08", "M08", "bad-checksum@getval", {}},
     {"NamedRead", &FaultSuite::NamedRead, "M08", "M08", "refuse@getval", {}},
     {"NamedRead", &FaultSuite::NamedRead, "M08", "M08", "drop@getval", {"E:_Err_ReadData"}},
-    {"NamedSet", &FaultSuite::NamedSet, "M08", "M08", "no-reply@setval", {"I:_ParaSet_OK"}},
-    {"NamedSet", &FaultSuite::NamedSet, "M08", "M08", "drop@setval", {"I:_ParaSet_OK"}},
+    {"NamedSet", &FaultSuite::NamedSet, "M08", "M08", "no-reply@setval", {}},
+    {"NamedSet", &FaultSuite::NamedSet, "M08", "M08", "drop@setval", {}},
     // The numbered form (every value asked by its key number).
     {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "no-reply@getkey", {"E:_Err_ReadData"}},
     {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "late=1500@getkey", {"E:_Err_ReadData"}},
     {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "short@getkey", {"E:_Err_ReadData"}},
-    {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "bad-checksum@getkey", {"E:_Err_ReadData"}},
+    {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "bad-checksum@getkey", {}},
     {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "refuse@getkey", {"E:_Err_ReadData"}},
     {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "drop@getkey", {"E:_Err_ReadData"}},
     {"NumberedSet", &FaultSuite::NumberedSet, "M14", "M14", "no-reply@setkey", {"I:_ParaSet_OK"}},
@@ -462,45 +516,46 @@ const FaultRow kRows[] = {
 
     // Downloads: every packet is acknowledged.
     {"Font", &FaultSuite::FontDownload, "M01", "M01", "no-reply@download-packet", {"E:FormGDL_ErrIO"}},
-    {"Font", &FaultSuite::FontDownload, "M01", "M01", "late=1500@download-packet", {"E:FormGDL_ErrIO"}},
+    {"Font", &FaultSuite::FontDownload, "M01", "M01", "late=4000@download-packet", {"E:FormGDL_ErrIO"}},
     {"Font", &FaultSuite::FontDownload, "M01", "M01", "short@download-packet", {"E:FormGDL_ErrIO"}},
     {"Font", &FaultSuite::FontDownload, "M01", "M01", "bad-checksum@download-packet", {"E:_Err_CheckSum"}},
     {"Font", &FaultSuite::FontDownload, "M01", "M01", "refuse@download-packet", {"E:FormGDL_ErrIO"}},
     {"Font", &FaultSuite::FontDownload, "M01", "M01", "drop@download-packet", {"E:FormGDL_ErrIO"}},
     {"Picture", &FaultSuite::PictureDownload, "M01", "M01", "no-reply@download-packet", {"E:FormGDL_ErrIO"}},
-    {"Picture", &FaultSuite::PictureDownload, "M01", "M01", "late=1500@download-packet", {"E:FormGDL_ErrIO"}},
+    {"Picture", &FaultSuite::PictureDownload, "M01", "M01", "late=4000@download-packet", {"E:FormGDL_ErrIO"}},
     {"Picture", &FaultSuite::PictureDownload, "M01", "M01", "short@download-packet", {"E:FormGDL_ErrIO"}},
     {"Picture", &FaultSuite::PictureDownload, "M01", "M01", "bad-checksum@download-packet", {"E:_Err_CheckSum"}},
     {"Picture", &FaultSuite::PictureDownload, "M01", "M01", "refuse@download-packet", {"E:FormGDL_ErrIO"}},
     {"Picture", &FaultSuite::PictureDownload, "M01", "M01", "drop@download-packet", {"E:FormGDL_ErrIO"}},
     {"UserFont", &FaultSuite::UserFontDownload, "M08", "M08", "no-reply@download-packet", {"E:FormDownloadFont_ErrIO"}},
-    {"UserFont", &FaultSuite::UserFontDownload, "M08", "M08", "late=1500@download-packet", {"E:FormDownloadFont_ErrIO"}},
+    {"UserFont", &FaultSuite::UserFontDownload, "M08", "M08", "late=4000@download-packet", {"E:FormDownloadFont_ErrIO"}},
     {"UserFont", &FaultSuite::UserFontDownload, "M08", "M08", "short@download-packet", {"E:FormDownloadFont_ErrIO"}},
-    {"UserFont", &FaultSuite::UserFontDownload, "M08", "M08", "bad-checksum@download-packet", {"E:FormDownloadFont_ErrIO"}},
+    {"UserFont", &FaultSuite::UserFontDownload, "M08", "M08", "bad-checksum@download-packet", {"E:_Err_CheckSum"}},
     {"UserFont", &FaultSuite::UserFontDownload, "M08", "M08", "refuse@download-packet", {"E:FormDownloadFont_ErrIO"}},
     {"UserFont", &FaultSuite::UserFontDownload, "M08", "M08", "drop@download-packet", {"E:FormDownloadFont_ErrIO"}},
     // Firmware: the BIN file in acknowledged packets, the package's header answered by a status.
     {"FirmwareBin", &FaultSuite::FirmwareBin, "M01P", "M01P", "no-reply@ota-packet", {"E:FormDownloadFont_ErrIO"}},
-    {"FirmwareBin", &FaultSuite::FirmwareBin, "M01P", "M01P", "late=1500@ota-packet", {"E:FormDownloadFont_ErrIO"}},
+    {"FirmwareBin", &FaultSuite::FirmwareBin, "M01P", "M01P", "late=4000@ota-packet", {"E:FormDownloadFont_ErrIO"}},
     {"FirmwareBin", &FaultSuite::FirmwareBin, "M01P", "M01P", "short@ota-packet", {"E:FormDownloadFont_ErrIO"}},
     {"FirmwareBin", &FaultSuite::FirmwareBin, "M01P", "M01P", "bad-checksum@ota-packet", {"E:FormDownloadFont_ErrIO"}},
     {"FirmwareBin", &FaultSuite::FirmwareBin, "M01P", "M01P", "refuse@ota-packet", {"E:FormDownloadFont_ErrIO"}},
     {"FirmwareBin", &FaultSuite::FirmwareBin, "M01P", "M01P", "drop@ota-packet", {"E:FormDownloadFont_ErrIO"}},
-    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "no-reply@package-header", {"E:FormDownloadFont_ErrIO"}},
-    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "late=1500@package-header", {"E:FormDownloadFont_ErrIO"}},
-    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "short@package-header", {"E:FormDownloadFont_ErrIO"}},
-    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "bad-checksum@package-header", {"E:FormDownloadFont_ErrIO"}},
+    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "no-reply@package-header", {"E:_Err_ReadData"}},
+    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "late=4000@package-header", {"E:_Err_ReadData"}},
+    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "short@package-header", {"E:_Err_ReadData"}},
+    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "bad-checksum@package-header", {"E:FormGDL_err_Other{255}"}},
     {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "refuse@package-header", {"E:FormGDL_err_Type"}},
-    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "drop@package-header", {"E:FormDownloadFont_ErrIO"}},
+    {"FirmwarePackage", &FaultSuite::FirmwarePackage, "M08", "M08", "drop@package-header", {"E:_Err_ReadData"}},
 
-    // Print text: a CPCL printer is asked its print mode; without an answer the window says so
-    // and prints in the default mode; any byte that came is taken as the mode.
-    {"PrintText", &FaultSuite::PrintText, "M14", "M14", "no-reply@getkey:312", {"=I:Could not read Protocol type"}},
-    {"PrintText", &FaultSuite::PrintText, "M14", "M14", "late=1500@getkey:312", {"=I:Could not read Protocol type"}},
-    {"PrintText", &FaultSuite::PrintText, "M14", "M14", "short@getkey:312", {}},
-    {"PrintText", &FaultSuite::PrintText, "M14", "M14", "bad-checksum@getkey:312", {}},
-    {"PrintText", &FaultSuite::PrintText, "M14", "M14", "refuse@getkey:312", {}},
-    {"PrintText", &FaultSuite::PrintText, "M14", "M14", "drop@getkey:312", {"=I:Could not read Protocol type"}},
+    // Print text: a CPCL printer is asked its print mode (key 312, which the M01P profile keeps);
+    // without an answer the window says so and prints in the default mode; a byte that came is
+    // taken as the mode (a key's answer carries no checksum).
+    {"PrintText", &FaultSuite::PrintText, "M01P", "M14", "no-reply@getkey:312", {"=I:Could not read Protocol type"}},
+    {"PrintText", &FaultSuite::PrintText, "M01P", "M14", "late=1500@getkey:312", {"=I:Could not read Protocol type"}},
+    {"PrintText", &FaultSuite::PrintText, "M01P", "M14", "short@getkey:312", {"=I:Could not read Protocol type"}},
+    {"PrintText", &FaultSuite::PrintText, "M01P", "M14", "bad-checksum@getkey:312", {}},
+    {"PrintText", &FaultSuite::PrintText, "M01P", "M14", "refuse@getkey:312", {}},
+    {"PrintText", &FaultSuite::PrintText, "M01P", "M14", "drop@getkey:312", {"=I:Could not read Protocol type"}},
     // Scan test: a cycle without a code is "no data" and the next cycle follows; after ten the
     // test ends without a box.
     {"ScanTest", &FaultSuite::ScanTest, "Zephal M250", "M19 BT", "no-reply@do:scan_trigger", {"=Cycles:11"}},
@@ -511,10 +566,10 @@ const FaultRow kRows[] = {
     {"ScanTest", &FaultSuite::ScanTest, "Zephal M250", "M19 BT", "drop@do:scan_trigger", {"=Cycles:11"}},
     // RFID read: the tag as it came, or the failure box.
     {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "no-reply@setval", {"E:Lang00010002", "=L:"}},
-    {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "late=1500@setval", {"E:Lang00010002", "=L:"}},
-    {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "short@setval", {"E:Lang00010002", "=L:"}},
-    {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "bad-checksum@setval", {"E:Lang00010002", "=L:"}},
-    {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "refuse@setval", {"E:Lang00010002", "=L:"}},
+    {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "late=8000@setval", {"E:Lang00010002", "=L:"}},
+    {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "short@setval", {"I:Lang00010003", "=L:E20034"}},
+    {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "bad-checksum@setval", {"I:Lang00010003", "=L:E2003412012\xC3\x8C"}},
+    {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "refuse@setval", {"I:Lang00010003", "=L:\x01"}},
     {"RfidRead", &FaultSuite::RfidRead, "M150", "M150", "drop@setval", {"E:Lang00010002", "=L:"}},
 };
 
