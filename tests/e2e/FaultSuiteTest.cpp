@@ -443,8 +443,12 @@ std::string RowName(const ::testing::TestParamInfo<FaultRow>& info) {
 // - a parameter Set writes without looking at the printer's answers (block, key-value and
 //   numbered writes alike), so its rows are a silent printer and a dropped connection.
 const FaultRow kRows[] = {
-    // Main window: the family question of a two-language printer (key-value and numbered), then
-    // the command; whatever the question's fate, the command goes out.
+    // Main window: the family question of a two-language printer, then the command. A key-value
+    // printer asked by name ("ppl") that does not answer is taken for ZPL and its command goes
+    // out. A printer asked with 1B 1B 08 that gives no byte is taken for an ESC printer: its
+    // keyword command then goes to the ESC library printer, which the selection did not create,
+    // so the open error (code -6, no library printer) and "not sent" follow; a byte that came,
+    // spoilt or not, is taken as the family.
     {"SelfTest", &FaultSuite::SelfTest, "M08", "M08", "no-reply@getval:ppl", {"S:sent:btnPrintConfigInfo"}},
     {"SelfTest", &FaultSuite::SelfTest, "M08", "M08", "late=1500@getval:ppl", {"S:sent:btnPrintConfigInfo"}},
     {"SelfTest", &FaultSuite::SelfTest, "M08", "M08", "short@getval:ppl", {"S:sent:btnPrintConfigInfo"}},
@@ -467,7 +471,7 @@ const FaultRow kRows[] = {
 
     // Parameter settings: the block form chosen by the main window.
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "no-reply@block-read", {"E:_Err_ReadData"}},
-    {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "late=1500@block-read", {"E:_Err_ReadData"}},
+    {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "late=4000@block-read", {"E:_Err_ReadData"}},
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "short@block-read", {"E:_Err_ReadData"}},
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "bad-checksum@block-read", {"E:_Err_CheckSum"}},
     {"BlockRead", &FaultSuite::BlockRead, "M01", "M01", "refuse@block-read", {"E:_Err_ReadData"}},
