@@ -366,6 +366,17 @@ int DropLateReply() {
     dropped += count > 0 ? count : 0;
   }
   if (dropped > 0) WriteDebugLog("late reply dropped: " + std::to_string(dropped) + " bytes");
+  const std::string& port = Held(family) ? state.heldPort : state.port;
+  if (dropped == 0 && port.rfind("NET,", 0) == 0) {
+    // The answer is later still: it could arrive while the next request waits for its own and
+    // pass for it, and a printer that answers every request late would have each value read as
+    // the previous one's. A network connection opened anew can never receive the old answer
+    // (a failed reopen fails the next request's write).
+    IPrinterSdk& library = LibraryOf(family);
+    library.PortClose(handle);
+    library.PortOpen(handle, Utf8ToUtf16(port));
+    WriteDebugLog("late reply still missing: the connection was opened anew");
+  }
   return dropped;
 }
 
