@@ -1,6 +1,5 @@
 #include "core/PrinterList.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,24 +75,6 @@ bool RefuseUnreadable(const ListFile& file) {
   return true;
 }
 
-// Removes "<name>.tmp<pid>" files beside the list that a save of a process no longer running
-// left behind; a running process's temporary file may be in use and stays.
-void RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
-  const std::string prefix = target.filename().string() + ".tmp";
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    const long pid = std::stol(digits);
-    const bool ours = pid == static_cast<long>(::getpid());
-    if (!ours && (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
-    std::error_code removeError;
-    std::filesystem::remove(entry.path(), removeError);
-  }
-}
-
 // Writes the whole list: through a symbolic link to its target, atomically.
 bool WriteListBytes(const std::string& path, const std::string& bytes) {
   std::filesystem::path target = path;
@@ -106,7 +87,6 @@ bool WriteListBytes(const std::string& path, const std::string& bytes) {
       return false;
     }
   }
-  RemoveStaleTemporaryFiles(target);
   std::string reason;
   if (!WriteFileAtomic(target, bytes, &reason)) {
     gLastFailure = {false, reason};

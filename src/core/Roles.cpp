@@ -38,6 +38,11 @@ bool HasSecondDebugMarker() { return FileExists(SecondDebugMarkerPath()); }
 bool HasRealMarker() { return FileExists(RealMarkerPath()); }
 
 bool IsDebugMode() {
+  // The debug log asks this from every thread that logs (the port, download and emulator
+  // threads): the check of the markers and the switch it turns on must not run on two threads at
+  // once.
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
   auto& state = Module();
   if (!state.IsDebug && HasDebugMarker() && HasSecondDebugMarker()) state.IsDebug = true;
   return state.IsDebug;

@@ -1,6 +1,7 @@
 #include "core/TextFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,18 +201,39 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
   return WriteFileAtomic(path, bytes, nullptr);
 }
 
+void RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
+  const std::string prefix = target.filename().string() + ".tmp";
+  const std::filesystem::path folder =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long pid = std::stol(digits);
+    const bool ours = pid == static_cast<long>(::getpid());
+    if (!ours && (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    std::error_code removeError;
+    std::filesystem::remove(entry.path(), removeError);
+  }
+}
+
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* reason) {
   auto fail = [reason](int error) {
     if (reason != nullptr) *reason = std::strerror(error);
     return false;
   };
+  RemoveStaleTemporaryFiles(path);
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(::getpid());
   {
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    std::FILE* f = std::fopen(temp.c_str(), "wbe");
     if (f == nullptr) return fail(errno);
     int error = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = errno;
+    // The bytes must be on the disk before the rename can make them the file: otherwise a power
+    // cut after the rename may leave an empty or partial file under the real name.
     if (error == 0 && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)) error = errno;
     if (std::fclose(f) != 0 && error == 0) error = errno;
     if (error != 0) {
@@ -225,6 +247,16 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     std::error_code ec;
     std::filesystem::remove(temp, ec);
     return fail(error);
+  }
+  // The rename lives in the folder: sync the folder too, or after a power cut the folder may still
+  // name the old file (or none). The new file is in place already, so a folder that cannot be
+  // opened or synced (some file systems refuse) is not a failure of the write.
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }

@@ -33,7 +33,10 @@ std::optional<DecodedText> ReadTextFile(const std::filesystem::path& path);
 // Reads a file's raw bytes; nullopt when missing or unreadable.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
-// Writes bytes to a temporary file beside the target and renames it into place.
+// Writes bytes to a temporary file beside the target ("<name>.tmp<process number>"), syncs it to
+// the disk, renames it into place and syncs the folder, so a crash or power cut at any point
+// leaves either the old file or the new one whole, never a torn or missing one. Temporary files
+// of that name that a process no longer running left behind are removed first.
 // Returns false (and leaves the old file untouched) when any step fails; *reason then gets the
 // system's text for the failure ("Permission denied", "No space left on device", ...).
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
@@ -48,6 +51,10 @@ struct CheckedRead {
   std::string bytes;   // Ok: the whole file
   std::string reason;  // Unreadable: why, in words
 };
+// Removes "<name>.tmp<process number>" files beside target that an interrupted write of a process
+// no longer running (or of this process) left behind; a running process's may be in use and stays.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& target);
+
 CheckedRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 // UTF-8 <-> UTF-16 conversions (invalid input becomes U+FFFD).
