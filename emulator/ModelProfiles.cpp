@@ -127,6 +127,11 @@ void SpeaksLanguage(ModelProfile& p, uint8_t family, const std::string& ppl) {
 // catalog's features (Bluetooth, RFID, scanner, four-part version, update method) are added
 // where it lists them. The names used before the profiles followed the catalog stay as aliases.
 // Three firmware variants (no catalog names) open the forms of older firmware.
+//
+// The table is written out here, not read from the catalog files: the emulator is the printer's
+// side and shares nothing with the program, so the test that runs the program's detection and
+// form choice against every offered name (CatalogModelsTest) finds each place where the catalog
+// and the printers disagree instead of agreeing by construction.
 std::vector<ModelProfile> BuildTable() {
   const Bytes tag = V({0xE2, 0x00, 0x34, 0x12, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
   std::vector<ModelProfile> t;
