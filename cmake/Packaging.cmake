@@ -8,7 +8,7 @@
 #                                folder through /proc/self/exe, which names the real file
 #   lib/udev/rules.d/70-tarq-printers.rules
 #   share/applications/tarq-utility.desktop, share/icons/hicolor/32x32/apps/tarq-utility.png
-#   share/man/man1/tarq-cli.1.gz, tarq-printer-emulator.1.gz
+#   share/man/man1/tarq-utility.1.gz, tarq-cli.1.gz, tarq-printer-emulator.1.gz
 #   share/doc/tarq-utility/copyright, changelog.gz
 # The program folder is read-only there; the programs write into the user data folder instead
 # (core/PlatformPaths).
@@ -42,7 +42,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/icons/icon.png
 # Man pages and the changelog are installed gzipped (-n: no time stamp, so rebuilds are equal).
 find_program(TARQ_GZIP gzip REQUIRED)
 set(_tarq_gzipped)
-foreach(_source docs/man/tarq-cli.1 docs/man/tarq-printer-emulator.1 packaging/debian/changelog)
+foreach(_source docs/man/tarq-utility.1 docs/man/tarq-cli.1 docs/man/tarq-printer-emulator.1
+                packaging/debian/changelog)
   get_filename_component(_name ${_source} NAME)
   set(_out ${CMAKE_BINARY_DIR}/package/${_name}.gz)
   add_custom_command(OUTPUT ${_out}
@@ -52,7 +53,8 @@ foreach(_source docs/man/tarq-cli.1 docs/man/tarq-printer-emulator.1 packaging/d
   list(APPEND _tarq_gzipped ${_out})
 endforeach()
 add_custom_target(tarq_package_docs ALL DEPENDS ${_tarq_gzipped})
-install(FILES ${CMAKE_BINARY_DIR}/package/tarq-cli.1.gz
+install(FILES ${CMAKE_BINARY_DIR}/package/tarq-utility.1.gz
+              ${CMAKE_BINARY_DIR}/package/tarq-cli.1.gz
               ${CMAKE_BINARY_DIR}/package/tarq-printer-emulator.1.gz
   DESTINATION share/man/man1)
 install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz DESTINATION share/doc/tarq-utility)

@@ -64,7 +64,7 @@ debname=$(basename "$deb")
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 as_user() {
-  chroot --userspec=tester:tester "$root" env -i PATH=/usr/bin:/bin HOME=/home/tester \
+  chroot --userspec=1000:1000 "$root" env -i PATH=/usr/bin:/bin HOME=/home/tester \
     LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen "$@"
 }
 
@@ -74,7 +74,12 @@ in_root sh -c "apt-get update -qq && cd /tmp && DEBIAN_FRONTEND=noninteractive a
 tail -n 3 "$root/../$(basename "$root").apt.log"
 rm -f "$root/../$(basename "$root").apt.log"
 in_root dpkg-query -W -f='installed ${Package} ${Version} ${Status}\n' tarq-utility
-in_root useradd -m tester
+touch "$root/tmp/installed-marker"
+sleep 1
+# An ordinary user (written into the files directly: a minimal root has no useradd).
+echo "tester:x:1000:1000::/home/tester:/bin/sh" >>"$root/etc/passwd"
+echo "tester:x:1000:" >>"$root/etc/group"
+mkdir -p "$root/home/tester" && chown 1000:1000 "$root/home/tester"
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...: runs the command, counts a failure
@@ -86,7 +91,8 @@ for path in /usr/bin/tarq-utility /usr/bin/tarq-cli /usr/bin/tarq-printer-emulat
     "/usr/lib/tarq-utility/FWUpdate/Dfu Update Tool" /usr/lib/tarq-utility/PrtDll/PrtLangDll.so \
     /usr/lib/tarq-utility/files/PrinterTypeList_Label.ini /usr/lib/tarq-utility/icons/icon.png \
     /usr/lib/udev/rules.d/70-tarq-printers.rules /usr/share/applications/tarq-utility.desktop \
-    /usr/share/icons/hicolor/32x32/apps/tarq-utility.png /usr/share/man/man1/tarq-cli.1.gz \
+    /usr/share/icons/hicolor/32x32/apps/tarq-utility.png /usr/share/man/man1/tarq-utility.1.gz \
+    /usr/share/man/man1/tarq-cli.1.gz \
     /usr/share/man/man1/tarq-printer-emulator.1.gz; do
   check "installed $path" test -e "$root$path"
 done
@@ -114,7 +120,7 @@ check "tarq-utility starts and quits" as_user env TARQ_QUIT_AFTER_FIRST_PAINT=1 
 check "printer list written in the user data folder" \
   test -s "$root/home/tester/.local/share/TarqUtility/files/PrinterList.txt"
 check "nothing written into the program folder" sh -c \
-  "! find '$root/usr/lib/tarq-utility' -newer '$root/tmp/$debname' -type f | grep ."
+  "! find '$root/usr/lib/tarq-utility' -newer '$root/tmp/installed-marker' | grep ."
 
 if command -v lintian >/dev/null; then
   echo "--- lintian"
