@@ -3,7 +3,7 @@
 #   sudo bash scripts/package-test.sh [--no-build]
 # Steps: build the package (scripts/package.sh; --no-build takes the .deb already in build-deb/),
 # unpack a clean Debian 12 root (made once with debootstrap and kept as a tarball in
-# TARQ_PACKAGE_CACHE, default ~/.cache/tarq-package-test), "apt install ./tarq-utility_….deb" in a
+# TARQ_PACKAGE_CACHE, default ~/.cache/tarq-package-test, with the downloaded packages), "apt install ./tarq-utility_….deb" in a
 # chroot (the dependencies come from the Debian mirror), then, as an ordinary user of that root:
 # tarq-cli --version, tarq-cli ports, the installed emulator on 127.0.0.1 with
 # tarq-cli --port NET,127.0.0.1:PORT version, and tarq-utility started offscreen until its window
@@ -50,7 +50,9 @@ root=$(mktemp -d /var/tmp/tarq-package-root.XXXXXX)
 emulator_pid=""
 cleanup() {
   if [ -n "$emulator_pid" ]; then kill "$emulator_pid" 2>/dev/null || true; wait "$emulator_pid" 2>/dev/null || true; fi
-  for m in "$root/sys" "$root/proc"; do mountpoint -q "$m" && umount "$m"; done
+  for m in "$root/var/cache/apt/archives" "$root/sys" "$root/proc"; do
+    if mountpoint -q "$m"; then umount "$m"; fi
+  done
   rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
@@ -58,6 +60,9 @@ step "unpacking a fresh root in $root"
 tar -C "$root" -xzf "$tarball"
 mount -t proc proc "$root/proc"
 mount -t sysfs -o ro sysfs "$root/sys"
+# Downloaded packages are kept between runs, so a rerun installs without downloading again.
+mkdir -p "$cache/apt-archives/partial"
+mount --bind "$cache/apt-archives" "$root/var/cache/apt/archives"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/"
 debname=$(basename "$deb")
