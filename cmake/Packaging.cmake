@@ -67,10 +67,10 @@ set(CPACK_PACKAGE_VENDOR "Tarq")
 set(CPACK_PACKAGE_CONTACT "Tarq utility developers <utility@tarq.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration and service utility for Tarq label printers")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A desktop program (tarq-utility) and a command line tool (tarq-cli) to set up, test and\n\
-update Tarq thermal label printers over USB, serial, network and Bluetooth, with a printer\n\
-emulator (tarq-printer-emulator) and udev rules that give the logged-in user access to USB\n\
-printers.")
+  "A desktop program (tarq-utility) and a command line tool (tarq-cli) to set\n\
+up, test and update Tarq thermal label printers over USB, serial, parallel\n\
+and network ports, with a printer emulator (tarq-printer-emulator) and udev\n\
+rules that give the logged-in user access to USB printers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
