@@ -21,7 +21,8 @@ install(TARGETS dfu-update-tool RUNTIME DESTINATION ${TARQ_INSTALL_PROGRAM_DIR}/
 install(TARGETS PrtLangDll LIBRARY DESTINATION ${TARQ_INSTALL_PROGRAM_DIR}/PrtDll)
 install(FILES ${PROJECT_SOURCE_DIR}/plugins/language/PrtLangTexts.ini
   DESTINATION ${TARQ_INSTALL_PROGRAM_DIR}/PrtDll)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/files/ DESTINATION ${TARQ_INSTALL_PROGRAM_DIR}/files)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/files/ DESTINATION ${TARQ_INSTALL_PROGRAM_DIR}/files
+  PATTERN .gitkeep EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/icons/ DESTINATION ${TARQ_INSTALL_PROGRAM_DIR}/icons)
 
 # Links in bin/, made in the build tree and installed as links (install(FILES) keeps them).

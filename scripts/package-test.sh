@@ -47,6 +47,7 @@ if [ ! -s "$tarball" ]; then
 fi
 
 root=$(mktemp -d /var/tmp/tarq-package-root.XXXXXX)
+chmod 755 "$root"  # the root of the new system: every user must get through it
 emulator_pid=""
 cleanup() {
   if [ -n "$emulator_pid" ]; then kill "$emulator_pid" 2>/dev/null || true; wait "$emulator_pid" 2>/dev/null || true; fi
@@ -118,7 +119,7 @@ for _ in $(seq 100); do
 done
 echo "--- tarq-cli --port NET,127.0.0.1:$port version"
 check "tarq-cli version against the installed emulator" as_user tarq-cli --port "NET,127.0.0.1:$port" version
-kill "$emulator_pid"; wait "$emulator_pid" 2>/dev/null || true; emulator_pid=""
+kill "$emulator_pid" 2>/dev/null || true; wait "$emulator_pid" 2>/dev/null || true; emulator_pid=""
 
 echo "--- tarq-utility (offscreen, quits after the first paint)"
 check "tarq-utility starts and quits" as_user env TARQ_QUIT_AFTER_FIRST_PAINT=1 timeout 120 tarq-utility
