@@ -47,7 +47,6 @@ if [ ! -s "$tarball" ]; then
 fi
 
 root=$(mktemp -d /var/tmp/tarq-package-root.XXXXXX)
-chmod 755 "$root"  # the root of the new system: every user must get through it
 emulator_pid=""
 cleanup() {
   if [ -n "$emulator_pid" ]; then kill "$emulator_pid" 2>/dev/null || true; wait "$emulator_pid" 2>/dev/null || true; fi
@@ -59,6 +58,7 @@ cleanup() {
 trap cleanup EXIT
 step "unpacking a fresh root in $root"
 tar -C "$root" -xzf "$tarball"
+chmod 755 "$root"  # the tarball keeps the 0700 of debootstrap's temporary folder
 mount -t proc proc "$root/proc"
 mount -t sysfs -o ro sysfs "$root/sys"
 # Downloaded packages are kept between runs, so a rerun installs without downloading again.
