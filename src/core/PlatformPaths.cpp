@@ -103,7 +103,8 @@ UserDataSetUp SetUpUserData(std::string_view programFolder) {
   result.folder = WritableFolderFor(programFolder);
   const std::string program = WithTrailingSlash(programFolder);
   if (result.folder == program) return result;
-  if (!EnsureFolder(result.folder)) {
+  // files/ too: the printer list is written there even when none was shipped.
+  if (!EnsureFolder(result.folder) || !EnsureFolder(result.folder + "files/")) {
     result.failures.push_back(result.folder + ": cannot create the folder");
     return result;
   }
