@@ -103,8 +103,7 @@ UserDataSetUp SetUpUserData(std::string_view programFolder) {
   result.folder = WritableFolderFor(programFolder);
   const std::string program = WithTrailingSlash(programFolder);
   if (result.folder == program) return result;
-  // files/ too: the printer list is written there even when none was shipped.
-  if (!EnsureFolder(result.folder) || !EnsureFolder(result.folder + "files/")) {
+  if (!EnsureFolder(result.folder)) {
     result.failures.push_back(result.folder + ": cannot create the folder");
     return result;
   }
@@ -133,6 +132,9 @@ UserDataSetUp SetUpUserData(std::string_view programFolder) {
     }
     if (ec) result.failures.push_back(program + relative + ": " + ec.message());
   }
+  // files/ as well, so the printer list can be written when none was shipped (a folder that
+  // cannot be made here was reported with the list's copy, if one was shipped).
+  EnsureFolder(result.folder + "files/");
   return result;
 }
 
