@@ -279,6 +279,10 @@ class Runner {
     state.ProgramFolder = ProgramFolderPath();
     state.FilesFolder = state.ProgramFolder + "files/";
     state.IconsFolder = state.ProgramFolder + "icons/";
+    // The printer list of an installed program is the user's own (see SetUpUserData).
+    for (const std::string& line : SetUpUserData(state.ProgramFolder).failures) {
+      err_ << "warning: " << line << "\n";
+    }
     state.LanguageFileName = "UtilityForLabelLanguage.ini";
     state.LanguageId = "1033";
     state.PrinterTypeListFile = "PrinterTypeList_Label.ini";
@@ -546,6 +550,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                "tarq-cli"};
   app.require_subcommand(1, 1);
   app.fallthrough();
+  app.set_version_flag("--version", std::string("tarq-cli ") + TARQ_VERSION);
   app.add_option("--port", r.port,
                  "port string: USB, COM1,BAUDRATE_9600, COM-ttyUSB0,BAUDRATE_9600, LPT1, "
                  "NET,address[:port]")

@@ -106,8 +106,15 @@ bool WriteListLines(const std::string& path, const ListFile& old, const std::vec
 }  // namespace
 
 std::string PrinterListPath() {
-  std::string folder = Module().FilesFolder;
-  if (folder.empty()) folder = ProgramFolderPath() + "files/";
+  const ModuleState& state = Module();
+  std::string folder = state.FilesFolder;
+  if (folder.empty()) {
+    folder = WritableFolder() + "files/";
+  } else if (!state.ProgramFolder.empty() && folder == state.ProgramFolder + "files/") {
+    // The program folder's own files/: read-only once installed, and the list is then the
+    // user's own copy in the user data folder.
+    folder = WritableFolderFor(state.ProgramFolder) + "files/";
+  }
   return folder + std::string(kPrinterListFile);
 }
 

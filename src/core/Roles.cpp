@@ -75,7 +75,7 @@ void RunEarlyStartUp(const std::vector<std::string>& args) {
   }
   // 6. Identity-check names and their folder.
   gIdentityNames = IdentityCheckNames{};
-  gIdentityNames.Folder = ProgramFolderPath() + "PgmOrCdr/";
+  gIdentityNames.Folder = WritableFolder() + "PgmOrCdr/";
   if (!EnsureFolder(gIdentityNames.Folder)) {
     WriteDebugLogOnce("pgmorcdr", "Cannot create the folder " + gIdentityNames.Folder);
   }

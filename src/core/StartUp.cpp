@@ -11,6 +11,7 @@
 #include "core/mdlConstLangVar.h"
 #include "core/mdlGlobalVar.h"
 #include "core/mdlTarqVar.h"
+#include "core/MessageBoxes.h"
 #include "core/PlatformPaths.h"
 #include "core/Prompt.h"
 #include "core/Roles.h"
@@ -120,6 +121,23 @@ void RunMainWindowCreation(const std::vector<std::string>& args) {
   if (IsDebugMode()) state.LanguageId = "1028";                       // 8.7
 }
 
+namespace {
+
+// An installed (read-only) program folder: the program's own files go to the user data folder,
+// which a user's first start fills with the shipped defaults. A failed copy is shown; the shipped
+// file stays as it is.
+void SetUpUserDataFolder(const ModuleState& state) {
+  const UserDataSetUp setUp = SetUpUserData(state.ProgramFolder);
+  for (const std::string& path : setUp.copied) WriteDebugLog("Copied the shipped file to " + path);
+  if (setUp.failures.empty()) return;
+  std::string text = "The user data folder could not be set up completely:";
+  for (const std::string& line : setUp.failures) text += "\n" + line;
+  WriteDebugLog(text);
+  ErrorBox(text);
+}
+
+}  // namespace
+
 void RunFirstShow() {
   auto& state = Module();
   auto& library = CommandLibrary::Instance();
@@ -137,6 +155,7 @@ void RunFirstShow() {
   state.ProgramFolder = ProgramFolderPath();
   state.FilesFolder = state.ProgramFolder + "files/";
   state.IconsFolder = state.ProgramFolder + "icons/";
+  SetUpUserDataFolder(state);
   state.ToolType = ReadCatalog(kOptionFile, "Option", "ToolType");
   if (state.ToolType.empty()) state.ToolType = "Label";
   state.OemCo = ReadCatalog(kOptionFile, "Option", "OemCo");
@@ -144,7 +163,7 @@ void RunFirstShow() {
   WriteDebugLog("OemCo:" + state.OemCo);
   state.ModelNameList = std::make_unique<std::vector<std::string>>();
   Run(gHooks.ChooseLanguage);
-  state.ScratchImagePath = state.ProgramFolder + "CBT.bmp";
+  state.ScratchImagePath = WritableFolderFor(state.ProgramFolder) + "CBT.bmp";
   // 9.4
   if (TarqVar() != nullptr) TarqVar()->FtnVar()->Build();
   // 9.5

@@ -75,7 +75,7 @@ std::string IdentityResultPath(const std::string& name) {
     if (c == '/') c = '_';
   }
   if (folderName.empty() || folderName == "." || folderName == "..") folderName = "_";
-  std::string folder = ProgramFolderPath();
+  std::string folder = WritableFolder();
   folder.append("PgmOrCdr/").append(folderName).append("/");
   EnsureFolder(folder);
   return folder + IdentityNames().FileName;

@@ -1,6 +1,7 @@
 // The USB identity check: which hardware generation of a model is attached, recognised from the
 // identity texts of the attached USB devices, with its outcome left in a per-printer result file
-// ("PgmOrCdr/<name>/UsbVidPidCheck_Res.ini" in the program folder).
+// ("PgmOrCdr/<name>/UsbVidPidCheck_Res.ini" in the program folder, or in the user data folder
+// when the program folder is read-only).
 //
 // The rule data (model groups, identity codes, base names) and the feature object's matching
 // belong to the catalog; they come in as an IdentityRuleSet so this module needs nothing above

@@ -22,7 +22,6 @@
 
 #include "core/PlatformPaths.h"
 #include "core/mdlGlobalVar.h"
-#include "core/mdlTarqVar.h"
 
 namespace tarq {
 
@@ -202,10 +201,6 @@ std::string LowerAscii(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
-}
-
-bool FolderWritable(const std::string& folder) {
-  return FolderExists(folder) && ::access(folder.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -466,13 +461,9 @@ std::string WorkingPicturePath() {
   const ModuleState& state = Module();
   const std::string program =
       state.ProgramFolder.empty() ? ProgramFolderPath() : WithTrailingSlash(state.ProgramFolder);
-  if (FolderWritable(program)) return program + "CBT.bmp";
-
-  std::string userData;
-  if (TarqVar() != nullptr) userData = WithTrailingSlash(TarqVar()->ConfigFolder());
-  if (userData.empty()) userData = LocalAppDataFolder() + "TarqUtility/";
-  EnsureFolder(userData);
-  return userData + "CBT.bmp";
+  const std::string folder = WritableFolderFor(program);
+  if (folder != program) EnsureFolder(folder);
+  return folder + "CBT.bmp";
 }
 
 bool SavePicturePreview(const MonoBitmap& bitmap, const std::string& path) {

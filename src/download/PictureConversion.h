@@ -74,7 +74,7 @@ std::string BuildPrinterBitmap(const MonoBitmap& bitmap);
 std::optional<std::string> BuildPrinterBitmap(const std::string& workingFile);
 
 // Where the working file "CBT.bmp" lives: the program folder, or the user data folder when the
-// program folder is not writable.
+// program folder is read-only (WritableFolderFor).
 std::string WorkingPicturePath();
 
 // Saves a 1-bit picture as PNG or BMP chosen by the path's extension (".png" / ".bmp", any

@@ -12,7 +12,10 @@
 #include "core/mdlConstVar.h"
 #include "core/mdlGlobalVar.h"
 #include "core/mdlTarqVar.h"
+#include "core/PlatformPaths.h"
+#include "core/PrinterList.h"
 #include "core/Prompt.h"
+#include "core/Roles.h"
 #include "core/Settings.h"
 #include "ProcessSettingsScope.h"
 #include "TempProgramFolder.h"
@@ -159,6 +162,71 @@ TEST_F(StartUpTest, FirstShowSetsNamesFoldersAndDefaults) {
   EXPECT_EQ(TarqVar()->SysPmPath(), folder_.AppData() + "TarqUtility/PrtConfig_SysPm.ini");
   EXPECT_EQ(TempProgramFolder::Read(TarqVar()->SysPmPath()), "[SysPm]\r\nToolLang=\r\n");
   EXPECT_EQ(TarqVar()->StoredLanguageId(), "");
+  RunShutdown();
+  RunAfterMessageLoop();
+}
+
+// An installed program folder is read-only (decided through an injected check: tests may run as
+// root, whom folder permissions do not stop).
+class ReadOnlyProgramFolder {
+ public:
+  explicit ReadOnlyProgramFolder(std::string folder) : folder_(std::move(folder)) {
+    SetFolderWritableCheck([this](const std::string& f) {
+      return FolderExists(f) && WithTrailingSlash(f) != folder_;
+    });
+  }
+  ~ReadOnlyProgramFolder() { SetFolderWritableCheck(nullptr); }
+  ReadOnlyProgramFolder(const ReadOnlyProgramFolder&) = delete;
+  ReadOnlyProgramFolder& operator=(const ReadOnlyProgramFolder&) = delete;
+
+ private:
+  std::string folder_;
+};
+
+TEST_F(StartUpTest, FirstShowOfAnInstalledProgramWritesIntoTheUserDataFolder) {
+  TempProgramFolder::Write(folder_.Files() + "PrinterList.txt", "Shipped|USB|USB||\r\n");
+  ReadOnlyProgramFolder readOnly(folder_.Program());
+  RunStartUpBeforeWindows({"tarq-utility"});
+  RunMainWindowCreation({"tarq-utility"});
+  RunFirstShow();
+  const std::string user = folder_.AppData() + "TarqUtility/";
+  const auto& state = Module();
+  EXPECT_EQ(state.ProgramFolder, folder_.Program());
+  EXPECT_EQ(state.FilesFolder, folder_.Files());  // the catalog is read where it was shipped
+  EXPECT_EQ(state.ScratchImagePath, user + "CBT.bmp");
+  EXPECT_EQ(IdentityNames().Folder, user + "PgmOrCdr/");
+  EXPECT_EQ(PrinterListPath(), user + "files/PrinterList.txt");
+  EXPECT_EQ(TempProgramFolder::Read(user + "files/PrinterList.txt"), "Shipped|USB|USB||\r\n");
+  EXPECT_TRUE(prompt_->Entries().empty());
+  RunShutdown();
+  RunAfterMessageLoop();
+}
+
+TEST_F(StartUpTest, FirstShowOfAWritableProgramFolderKeepsItsFilesThere) {
+  TempProgramFolder::Write(folder_.Files() + "PrinterList.txt", "Shipped|USB|USB||\r\n");
+  RunStartUpBeforeWindows({"tarq-utility"});
+  RunMainWindowCreation({"tarq-utility"});
+  RunFirstShow();
+  EXPECT_EQ(Module().ScratchImagePath, folder_.Program() + "CBT.bmp");
+  EXPECT_EQ(IdentityNames().Folder, folder_.Program() + "PgmOrCdr/");
+  EXPECT_EQ(PrinterListPath(), folder_.Files() + "PrinterList.txt");
+  EXPECT_FALSE(std::filesystem::exists(folder_.AppData() + "TarqUtility/files"));
+  RunShutdown();
+  RunAfterMessageLoop();
+}
+
+TEST_F(StartUpTest, AShippedListThatCannotBeCopiedIsShownAndKept) {
+  TempProgramFolder::Write(folder_.Files() + "PrinterList.txt", "Shipped|USB|USB||\r\n");
+  // A file where the user's files/ folder should be.
+  TempProgramFolder::Write(folder_.AppData() + "TarqUtility/files", "not a folder");
+  ReadOnlyProgramFolder readOnly(folder_.Program());
+  RunStartUpBeforeWindows({"tarq-utility"});
+  RunMainWindowCreation({"tarq-utility"});
+  RunFirstShow();
+  ASSERT_EQ(prompt_->Entries().size(), 1u);
+  EXPECT_EQ(prompt_->Entries()[0].kind, PromptKind::Error);
+  EXPECT_NE(prompt_->Entries()[0].text.find(folder_.Files() + "PrinterList.txt"), std::string::npos);
+  EXPECT_EQ(TempProgramFolder::Read(folder_.Files() + "PrinterList.txt"), "Shipped|USB|USB||\r\n");
   RunShutdown();
   RunAfterMessageLoop();
 }
