@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliCommandGroup.h"
 #include "cli/CliParams.h"
+#include "cli/CliProfiles.h"
 
 #include <CLI/CLI.hpp>
 
@@ -79,6 +80,7 @@ struct Request {
   std::optional<std::string> hex, rawText;              // send
   std::string readCount;                                // send --read
   ParamsRequest params;                                 // params get / set / fields
+  ProfileRequest profile;                               // params save / load / diff
 };
 
 // A command line that names something impossible (exit 2).
@@ -178,7 +180,9 @@ class Runner {
     PrepareModule();
     Connect();
     if (command == "params") {
-      return RunParams(r_.params, {r_.model, r_.port, [this] { return SettleFamily(); }}, out_, err_);
+      const ParamsSession session{r_.model, r_.port, [this] { return SettleFamily(); }};
+      if (!r_.profile.action.empty()) return RunProfile(r_.profile, r_.params, session, out_, err_);
+      return RunParams(r_.params, session, out_, err_);
     }
     if (command == "version") return Version();
     if (command == "detect") return Detect();
@@ -596,7 +600,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   send->add_option("--read", r.readCount, "read up to N reply bytes and print them in hex");
   app.add_subcommand("version", "print the firmware version as \"V a.b.c\"");
   app.add_subcommand("ports", "list serial, parallel and USB ports and USB identities");
-  AddParamsCommand(app, r.params);
+  AddProfileCommands(app, *AddParamsCommand(app, r.params), r.profile);
   const std::unique_ptr<CliCommandGroup> groups[] = {MakeDownloadCommands(), MakeToolCommands(),
                                                      MakePrintToolCommands(), MakeFirmwareCommands(),
                                                      MakeDiscoverCommands()};
@@ -613,6 +617,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (command == "send" && !r.hex && !r.rawText) {
     err << "error: send needs --hex or --text\n";
     return kExitUsage;
+  }
+
+  if (r.profile.Batch()) {
+    if (command != "params" || r.profile.action.empty()) {
+      err << "error: --printers and --all go with params load and params save\n";
+      return kExitUsage;
+    }
+    // Each printer of the batch gets a run of its own, with its own session.
+    return RunProfileBatch(r.profile, {r.family, r.params.form, r.params.language}, out, err);
   }
 
   SessionGuard guard;

@@ -251,7 +251,10 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
   }
 
   if (run.action == "get") {
-    for (const auto& [keyRow, value] : lines(read.shown, {})) out << keyRow->field << "=" << value << "\n";
+    for (const auto& [keyRow, value] : lines(read.shown, {})) {
+      out << keyRow->field << "=" << value << "\n";
+      if (run.unread && isUnread(keyRow->code)) run.unread->push_back(std::string(keyRow->field));
+    }
     return kOk;
   }
 

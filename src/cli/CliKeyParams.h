@@ -15,6 +15,7 @@ struct KeyParamsRun {
   NumberedForm form = NumberedForm::M14;
   std::string action;                    // "get", "set" or "fields"
   std::vector<std::string> assignments;  // set Name=Value ...
+  std::vector<std::string>* unread = nullptr;  // get: the settings not read or not shown exactly
 };
 
 // The form's name without "T_frmParaSet_"; nullopt for a form that keeps no numbered keys.

@@ -240,6 +240,11 @@ class NamedRunner {
       err << "note: not read or not shown exactly, so left out of a set unless given: " << notShown << "\n";
     }
     if (run_.action == "get") {
+      if (run_.unread) {
+        for (const Setting& s : settings) {
+          if (unread(s)) run_.unread->push_back(s.name);
+        }
+      }
       for (const Setting& s : settings) {
         out << s.name << "=" << (unread(s) && s.field->kind != NamedControlKind::Address ? std::string() : Shown(s, controls_)) << "\n";
       }

@@ -18,6 +18,7 @@ struct NamedParamsRun {
   NamedForm form = NamedForm::M08;
   std::string action;                    // "get", "set" or "fields"
   std::vector<std::string> assignments;  // set Name=Value ...
+  std::vector<std::string>* unread = nullptr;  // get: the settings not read or not shown exactly
 };
 
 // The form's name without "T_frmParaSet_"; nullopt for another form.

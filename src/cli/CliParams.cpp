@@ -199,6 +199,12 @@ class ParamsRunner {
       if (checked != kOk) return checked;
     }
 
+    // A form known without the printer is offered to the observer before anything is sent.
+    bool formOffered = false;
+    if (form_ != nullptr || KeyValueForm()) {
+      formOffered = true;
+      if (!FormAccepted()) return kUsage;
+    }
     if (s_.settleFamily && !s_.settleFamily()) return kFailed;
     if (form_ == nullptr && !KeyValueForm()) {
       const ParameterFormChoice chosen = DispatchForm(PrinterQueries());
@@ -220,6 +226,7 @@ class ParamsRunner {
     } else {
       err_ << "form: " << FormName() << " (--form)\n";
     }
+    if (!formOffered && !FormAccepted()) return kUsage;
     if (KeyValueForm()) return Keys();
     fields_ = BindFor(*form_);
 
@@ -386,6 +393,14 @@ class ParamsRunner {
   }
 
   bool KeyValueForm() const { return numbered_.has_value() || named_.has_value(); }
+  std::string_view Family() const {
+    return numbered_ ? "numbered" : named_ ? "named" : "block";
+  }
+  bool FormAccepted() const {
+    const ParamsObserver* observer = r_.observer;
+    return observer == nullptr || !observer->formChosen || observer->formChosen(Family(), FormName());
+  }
+  std::vector<std::string>* Unread() const { return r_.observer ? r_.observer->unread : nullptr; }
   std::string FormName() const {
     if (numbered_) return std::string(NumberedFormName(*numbered_));
     if (named_) return std::string(NamedFormName(*named_));
@@ -401,6 +416,7 @@ class ParamsRunner {
       run.form = *named_;
       run.action = r_.action;
       run.assignments = r_.assignments;
+      run.unread = Unread();
       code = RunNamedParams(run, context_, out_, error);
       err_ << WithoutSecrets(error.str());
       return code;
@@ -409,6 +425,7 @@ class ParamsRunner {
     run.form = *numbered_;
     run.action = r_.action;
     run.assignments = r_.assignments;
+    run.unread = Unread();
     code = RunKeyParams(run, context_, out_, error);
     err_ << WithoutSecrets(error.str());
     return code;
@@ -443,6 +460,11 @@ class ParamsRunner {
   int Get(const ParameterBlock& block) {
     for (const SettingLine& line : ReadSettings(fields_, block)) {
       out_ << line.name << "=" << line.value << "\n";
+      // A byte that names no item of a list or choice shows as nothing: not shown exactly.
+      const BoundField* bound = FieldNamed(line.name);
+      if (Unread() && line.value.empty() && bound && KindOf(bound->field) != ControlKind::Edit) {
+        Unread()->push_back(line.name);
+      }
     }
     return kOk;
   }
@@ -587,7 +609,7 @@ class ParamsRunner {
 
 }  // namespace
 
-void AddParamsCommand(CLI::App& app, ParamsRequest& request) {
+CLI::App* AddParamsCommand(CLI::App& app, ParamsRequest& request) {
   app.add_option("--form", request.form,
                  "parameter form for params, without \"T_frmParaSet_\" (e.g. M02_Deruvuz); "
                  "default: the form the model opens");
@@ -604,6 +626,7 @@ void AddParamsCommand(CLI::App& app, ParamsRequest& request) {
   set->parse_complete_callback([&request] { request.action = "set"; });
   params->add_subcommand("fields", "list the form's setting names and their allowed values")
       ->parse_complete_callback([&request] { request.action = "fields"; });
+  return params;
 }
 
 int RunParams(const ParamsRequest& request, const ParamsSession& session, std::ostream& out,

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -24,16 +25,29 @@ class App;
 
 namespace tarq::cli {
 
+// What a caller that runs params get or set on behalf of another command (the settings
+// profiles) learns on the way; every member is optional.
+struct ParamsObserver {
+  // Called once the form is known, before the printer's settings are read ("block", "named" or
+  // "numbered", and the form name without "T_frmParaSet_"). Returning false ends the run with
+  // exit code 2 and nothing read or written; the callback prints why.
+  std::function<bool(std::string_view family, std::string_view form)> formChosen;
+  // get: the settings the form could not read or show exactly (their lines carry no value).
+  std::vector<std::string>* unread = nullptr;
+};
+
 struct ParamsRequest {
   std::string action;                    // "get", "set" or "fields"
   std::string form;                      // --form
   std::string language;                  // --lang
   std::vector<std::string> assignments;  // set Name=Value ...
   bool noVerify = false;                 // set --no-verify: do not read the block back
+  const ParamsObserver* observer = nullptr;
 };
 
-// Adds --form and --lang to the program and the subcommand "params" with get, set and fields.
-void AddParamsCommand(CLI::App& app, ParamsRequest& request);
+// Adds --form and --lang to the program and the subcommand "params" with get, set and fields;
+// returns "params" so other commands can add theirs under it.
+CLI::App* AddParamsCommand(CLI::App& app, ParamsRequest& request);
 
 // What the params command needs from the other commands' session: the model name given with
 // --model, and the family settling of the selected printer (opens the port, detects the command

@@ -115,6 +115,9 @@ ProfileParse ParseProfileText(std::string_view text) {
       return Refused("not a settings profile: the file does not start with [Profile]");
     }
     const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos && start > text.size()) {
+      return Refused("truncated profile: line " + std::to_string(lineNumber) + " is cut short");
+    }
     if (eq == std::string_view::npos) {
       return Refused(where + ": \"" + std::string(line) + "\" is not Name=Value");
     }
@@ -179,7 +182,8 @@ ProfileParse ParseProfileText(std::string_view text) {
   if (!formSeen) return Refused("damaged profile: Form is missing");
   if (!familySeen) return Refused("damaged profile: Family is missing");
   if (!settingsSeen) return Refused("damaged or truncated profile: the [Settings] section is missing");
-  if (!lastLineComplete) {
+  // A program-written file (it has Count) ends with a line break; a hand-written one may not.
+  if (!lastLineComplete && count) {
     return Refused("truncated profile: line " + std::to_string(lineNumber) + " is cut short");
   }
   if (count && *count != profile.settings.size()) {

@@ -98,6 +98,13 @@ TEST(SettingsProfileText, AcceptsWhatAnEditorMakesOfIt) {
             (std::vector<ProfileSetting>{{"Density", "9"}, {"DetectMode", "Gap labels"}}));
 }
 
+TEST(SettingsProfileText, AHandWrittenFileMayEndWithoutALineBreak) {
+  const ProfileParse parse = ParseProfileText("[Profile]\nFormat=1\nForm=M13\nFamily=block\n"
+                                              "[Settings]\nDensity=3");
+  ASSERT_TRUE(parse.profile) << parse.error;
+  EXPECT_EQ(parse.profile->settings, (std::vector<ProfileSetting>{{"Density", "3"}}));
+}
+
 struct RefusalCase {
   const char* name;
   std::string text;
@@ -142,8 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SettingTwice", kHead + "[Settings]\nDensity=3\nDensity=4\n",
                     "line 7: the setting Density is given twice"},
         RefusalCase{"ProfileKeyTwice", kHead + "Form=M14\n[Settings]\n", "line 5: Form is given twice"},
-        RefusalCase{"LastLineCutShort", kHead + "[Settings]\nDensity=3\nPrintType=Therm",
-                    "line 7 is cut short"},
+        RefusalCase{"LastLineCutShort", kHead + "Count=2\n[Settings]\nDensity=3\nPrintType=Therm",
+                    "line 8 is cut short"},
+        RefusalCase{"CutInsideAName", kHead + "[Settings]\nDensity=3\nPrintTy", "line 7 is cut short"},
         RefusalCase{"CutBetweenLines", kHead + "Count=3\n[Settings]\nDensity=3\nPrintType=Thermal\n",
                     "Count says 3 settings, the file holds 2"},
         RefusalCase{"SecondProfileSection", kHead + "[Settings]\n[Profile]\n",
