@@ -127,6 +127,59 @@ std::string EventText(const JournalEvent& event) {
   return {};
 }
 
+// The parameter block: its read commands, its size, the place of its sum.
+constexpr std::string_view kBlockReadTspl = "ZZZCR\n";
+constexpr std::string_view kBlockReadOther = "\x12\x62";
+constexpr std::size_t kBlockSize = 256;
+constexpr std::size_t kBlockSumAt = 254;
+
+bool IsBlockRead(const JournalEvent& event) {
+  const std::string_view sent(reinterpret_cast<const char*>(event.bytes.data()), event.bytes.size());
+  return event.kind == JournalEvent::Kind::Write && (sent == kBlockReadTspl || sent == kBlockReadOther);
+}
+
+// A parameter block read in a recording has its PIN bytes masked, but its sum (bytes 254/255,
+// low byte first, over bytes 0–253) was taken over the real ones. Played as "*" they would make
+// the block fail its check, so they get values that keep the sum right instead: the program reads
+// a block as sound as the recorded one, and a block it writes back carries the recorded sum.
+void FillMaskedBlockBytes(std::vector<JournalEvent>* events) {
+  for (std::size_t i = 0; i < events->size(); ++i) {
+    if (!IsBlockRead((*events)[i])) continue;
+    std::vector<std::pair<JournalEvent*, std::size_t>> at;  // where each block byte is
+    for (std::size_t j = i + 1; j < events->size() && at.size() < kBlockSize; ++j) {
+      JournalEvent& reply = (*events)[j];
+      if (reply.kind != JournalEvent::Kind::Read) break;
+      for (std::size_t k = 0; k < reply.bytes.size() && at.size() < kBlockSize; ++k) {
+        at.emplace_back(&reply, k);
+      }
+    }
+    if (at.size() < kBlockSize) continue;
+    const auto masked = [&](std::size_t n) { return at[n].first->masked[at[n].second]; };
+    const auto byte = [&](std::size_t n) -> std::uint8_t& { return at[n].first->bytes[at[n].second]; };
+    if (masked(kBlockSumAt) || masked(kBlockSumAt + 1)) continue;
+    unsigned known = 0;
+    std::vector<std::size_t> hidden;
+    for (std::size_t n = 0; n < kBlockSumAt; ++n) {
+      if (masked(n)) {
+        hidden.push_back(n);
+      } else {
+        known += byte(n);
+      }
+    }
+    if (hidden.empty()) continue;
+    const unsigned sum = byte(kBlockSumAt) | (byte(kBlockSumAt + 1) << 8);
+    unsigned left = (sum - known) & 0xFFFF;
+    if (left > hidden.size() * 0xFF) continue;  // not a sum these bytes can make: left as "*"
+    for (std::size_t h = 0; h < hidden.size(); ++h) {
+      const std::size_t still = hidden.size() - h;
+      const unsigned value = (left + still - 1) / still;  // spread evenly
+      byte(hidden[h]) = static_cast<std::uint8_t>(value);
+      at[hidden[h]].first->masked[at[hidden[h]].second] = false;
+      left -= value;
+    }
+  }
+}
+
 }  // namespace
 
 JournalParse ParseJournal(std::string_view text) {
@@ -181,7 +234,9 @@ std::string ReplayDivergence::Text() const {
   return text;
 }
 
-ReplayScript::ReplayScript(std::vector<JournalEvent> events) : events_(std::move(events)) {}
+ReplayScript::ReplayScript(std::vector<JournalEvent> events) : events_(std::move(events)) {
+  FillMaskedBlockBytes(&events_);
+}
 
 std::optional<ReplayDivergence> ReplayScript::Divergence() const {
   std::lock_guard lock(mutex_);

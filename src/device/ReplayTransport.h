@@ -14,7 +14,8 @@
 //   - each Write must be the next recorded TX, byte for byte ("**" stands for any byte);
 //   - a Read returns the RX bytes recorded next, split or joined as the reader asks, up to a read
 //     recorded as empty (the printer was silent there); where no RX comes next it returns no bytes,
-//     as a silent printer does. Secret bytes of a reply play as "*". Reply bytes the program never
+//     as a silent printer does. Secret bytes of a reply play as "*", except in a parameter block,
+//     where they get values that keep the block's recorded sum right. Reply bytes the program never
 //     reads are dropped at its next write, open or close, as a closed connection drops them;
 //   - a Close takes the next CLOSE.
 // The first call that differs from the recording is a divergence: it is kept (line, what was
