@@ -2,6 +2,7 @@
 // first place where the program does something else than the recording.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +322,49 @@ TEST(ReplayTransport, SeveralConnectionsArePlayedInOrderAFailedOpenFails) {
   ASSERT_EQ(third.Open(), kResultOk);
   third.Close();
   EXPECT_EQ(script->Verdict(), "");
+}
+
+// A block read in a recording has its PIN bytes masked; played back, the block must still pass
+// its check (bytes 254/255: the sum of bytes 0-253, low byte first), read in pieces or whole.
+TEST(ReplayTransport, AMaskedParameterBlockPlaysWithItsRecordedSum) {
+  std::vector<std::string> hex(256, "00");
+  hex[0] = "78";
+  hex[9] = "41";
+  unsigned sum = 0x78 + 0x41 + 4 * 0x37 + 3 * 0x30;  // PIN "7777" at 20-23 and "000" at 25-27
+  for (std::size_t i : {20, 21, 22, 23, 25, 26, 27}) hex[i] = "**";
+  char low[3], high[3];
+  std::snprintf(low, sizeof low, "%02X", sum & 0xFF);
+  std::snprintf(high, sizeof high, "%02X", sum >> 8);
+  hex[254] = low;
+  hex[255] = high;
+  std::string first = "RX p 100:", second = "RX p 156:";
+  for (std::size_t i = 0; i < 256; ++i) (i < 100 ? first : second) += " " + hex[i];
+  for (const std::string read : {"5A 5A 5A 43 52 0A", "12 62"}) {
+    auto script = ScriptOf("OPEN p result 0\nTX p " + std::to_string(read.size() / 3 + 1) + ": " +
+                           read + "\n" + first + "\n" + second + "\nCLOSE p\n");
+    ReplayTransport transport(script);
+    ASSERT_EQ(transport.Open(), kResultOk);
+    std::string sent;
+    for (std::size_t i = 0; i < read.size(); i += 3) {
+      sent += static_cast<char>(std::stoi(read.substr(i, 2), nullptr, 16));
+    }
+    ASSERT_EQ(WriteText(transport, sent), kResultOk);
+    const std::string block = ReadUpTo(transport, 256).bytes;
+    ASSERT_EQ(block.size(), 256u);
+    unsigned got = 0;
+    for (std::size_t i = 0; i < 254; ++i) got += static_cast<unsigned char>(block[i]);
+    EXPECT_EQ(got & 0xFFFF, sum) << read;
+    EXPECT_EQ(block[9], 'A');
+    EXPECT_EQ(static_cast<unsigned char>(block[254]) | static_cast<unsigned char>(block[255]) << 8, sum);
+    transport.Close();
+    EXPECT_EQ(script->Verdict(), "");
+  }
+  // Outside a block read, secret reply bytes play as "*" (no sum to keep).
+  auto script = ScriptOf("OPEN p result 0\nTX p 1: 51\n" + first + "\n" + second + "\nCLOSE p\n");
+  ReplayTransport transport(script);
+  ASSERT_EQ(transport.Open(), kResultOk);
+  ASSERT_EQ(WriteText(transport, "Q"), kResultOk);
+  EXPECT_EQ(ReadUpTo(transport, 256).bytes.substr(20, 4), "****");
 }
 
 TEST(ReplayTransport, TheJournalOfAReplayIsTheRecordingAgain) {
