@@ -25,6 +25,7 @@
 #include "device/mdlUsbIdentity.h"
 #include "device/PortEnumeration.h"
 #include "device/PrinterSdk.h"
+#include "device/ReplayTransport.h"
 #include "device/Transport.h"
 #include "tools/ConsoleBytes.h"
 
@@ -546,6 +547,49 @@ class Runner {
   ParameterBlock block_{};
 };
 
+// --record FILE / --replay FILE: the run's exchanges journaled into a file, or a recording played
+// in place of the printer. A replay whose exchanges differ from the recording fails (exit 1), the
+// divergence on stderr.
+class SessionTap {
+ public:
+  bool Start(const std::string& record, const std::string& replay, std::ostream& err) {
+    if (!record.empty()) {
+      recording_ = std::make_unique<ScopedRecording>(record);
+      if (!recording_->Ok()) {
+        err << "error: could not create " << record << "\n";
+        return false;
+      }
+    }
+    if (!replay.empty()) {
+      const std::optional<std::string> text = ReadFileBytes(replay);
+      if (!text) {
+        err << "error: could not read " << replay << "\n";
+        return false;
+      }
+      JournalParse parse = ParseJournal(*text);
+      if (!parse.error.empty()) {
+        err << "error: " << replay << ", " << parse.error << "\n";
+        return false;
+      }
+      replay_ = std::make_unique<ScopedReplay>(std::make_shared<ReplayScript>(std::move(parse.events)));
+    }
+    return true;
+  }
+  // The command's exit code, or 1 when the replay differed from the recording.
+  int Finish(int code, std::ostream& err) {
+    if (!replay_) return code;
+    ResetPortLayer();  // the closes of the ports still open belong to the run
+    const std::string verdict = replay_->Script().Verdict();
+    if (verdict.empty()) return code;
+    err << "error: replay: " << verdict << "\n";
+    return kExitFailed;
+  }
+
+ private:
+  std::unique_ptr<ScopedRecording> recording_;
+  std::unique_ptr<ScopedReplay> replay_;
+};
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -563,6 +607,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       ->check(CLI::IsMember({"tspl", "esc", "cpcl", "zpl", "epl", "auto"}, CLI::ignore_case))
       ->capture_default_str();
   app.add_option("--model", r.model, "model name (used by the auto family detection)");
+  std::string recordFile, replayFile;
+  auto* record = app.add_option("--record", recordFile,
+                                "write every exchange with the printer into FILE, as the debug "
+                                "log journals it (secrets masked)");
+  app.add_option("--replay", replayFile,
+                 "play a recording (--record FILE or a debug log) instead of the printer; "
+                 "exit 1 when the program's bytes differ from it")
+      ->excludes(record);
 
   app.add_subcommand("detect", "print the command family word and code, e.g. \"TSPL 1\"");
   auto* blockRead = app.add_subcommand("block-read", "read the 256-byte parameter block");
@@ -629,15 +681,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   SessionGuard guard;
+  SessionTap tap;
+  if (!tap.Start(recordFile, replayFile, err)) return kExitUsage;
   try {
     Runner runner(r, out, err);
     for (const auto& group : groups) {
       if (!group->Handles(command)) continue;
       const PrinterAccess printer{r.model, r.port, [&runner] { return runner.ConnectForGroup(); },
                                   [&runner] { runner.PrepareForGroup(); }};
-      return group->Run(command, printer, out, err);
+      return tap.Finish(group->Run(command, printer, out, err), err);
     }
-    return runner.Run(command);
+    return tap.Finish(runner.Run(command), err);
   } catch (const UsageError& e) {
     err << "error: " << e.text << "\n";
     return kExitUsage;

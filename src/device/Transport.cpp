@@ -600,7 +600,26 @@ class TcpTransport : public FdTransport {
 
 }  // namespace
 
+namespace {
+TransportFactory gFactory;
+}  // namespace
+
+void SetTransportFactory(TransportFactory factory) {
+  std::lock_guard lock(gConfigMutex);
+  gFactory = std::move(factory);
+}
+
 std::unique_ptr<ITransport> MakeTransport(const PortTarget& target) {
+  TransportFactory factory;
+  {
+    std::lock_guard lock(gConfigMutex);
+    factory = gFactory;
+  }
+  if (factory) return factory(target);
+  return MakeSystemTransport(target);
+}
+
+std::unique_ptr<ITransport> MakeSystemTransport(const PortTarget& target) {
   switch (target.kind) {
     case PortKindId::Network:
       return std::make_unique<TcpTransport>(target.host, target.tcpPort);

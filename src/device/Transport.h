@@ -114,8 +114,18 @@ struct FdCalls {
 // For transports created from now on.
 void SetFdCalls(FdCalls calls);
 
-// The transport for a parsed target (not yet open).
+// The transport for a parsed target (not yet open): the factory's when one is set, else the
+// system's.
 std::unique_ptr<ITransport> MakeTransport(const PortTarget& target);
+// The system's transport for a parsed target, whatever factory is set.
+std::unique_ptr<ITransport> MakeSystemTransport(const PortTarget& target);
+
+// Makes the transports of ports opened from now on in place of the system's: the hook through
+// which a run is recorded (the system's transport wrapped in a journal) or a recording is played
+// back instead of a printer. Tests and tarq-cli --record / --replay set it; the desktop program
+// never does. An empty function restores the system's transports.
+using TransportFactory = std::function<std::unique_ptr<ITransport>(const PortTarget& target)>;
+void SetTransportFactory(TransportFactory factory);
 
 // Maps an errno value of open() to the device codes (no such device, denied, busy, other).
 int OpenErrnoToCode(int error);
