@@ -315,8 +315,8 @@ class FaultSuite : public test::FaultSuiteFixture, public ::testing::WithParamIn
   }
 
   // The text of a language key: "{0}" filled from "key{value}", a literal tail from "key|tail".
-  static std::string KeyText(const std::string& spec) {
-    std::string key = spec;
+  static std::string KeyText(const std::string& expected) {
+    std::string key = expected;
     std::string tail;
     std::string value;
     if (const auto bar = key.find('|'); bar != std::string::npos) {
