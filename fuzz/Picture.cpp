@@ -3,6 +3,13 @@
 // that converts gives a bitmap of the size it says, its working BMP reads back as the same
 // bitmap, and the printer bitmap has the size its header announces with nothing set past the
 // picture's width or height.
+//
+// Decoding is capped at 8 MB per picture (the program keeps Qt's 128 MB): a few bytes of header
+// can announce a picture of tens of millions of dots, and decoding those at every run would hold
+// the rate near a hundred executions a second. Large pictures are the unit tests' and the
+// benchmark's job; here the decoders' refusal of them is what runs.
+#include <QImageReader>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +46,11 @@ void CheckPrinterBitmap(const MonoBitmap& bitmap, const std::string& payload) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
+  static const bool capped = [] {
+    QImageReader::setAllocationLimit(8);
+    return true;
+  }();
+  (void)capped;
   static const char* const kExtensions[] = {".bmp", ".png", ".gif", ".jpg"};
   static const double kMagnifications[] = {1.0, 0.5, 2.0, 0.3};
   const char* extension = kExtensions[data[0] & 3];
