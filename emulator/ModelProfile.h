@@ -1,6 +1,6 @@
 // Model profiles: what a printer model of our product line answers and how it starts out.
-// The profiles are one data table (ModelProfiles.cpp); nothing else in the emulator branches on a
-// model name.
+// The profiles are one data table (ModelProfiles.cpp), one profile per model of the catalog under
+// its product name; nothing else in the emulator branches on a model name.
 #pragma once
 
 #include "emulator/Bytes.h"
@@ -25,8 +25,10 @@ struct NumberedKey {
 };
 
 struct ModelProfile {
-  std::string name;            // model name, as given to --model
-  std::string formFamily;      // form family whose parameter form opens for this model
+  std::string name;            // the catalog's model name, as given to --model
+  std::vector<std::string> aliases;  // further names --model takes (family names of earlier tables)
+  std::string formFamily;      // the parameter form the program opens for this model
+  bool variant = false;        // no catalog model: older firmware, so the family's older form opens
   uint8_t family = 1;          // answer to the protocol query 1B 1B 08 (0 ESC, 1 TSPL, 3 CPCL, 4 ZPL, 5 EPL)
   std::string ppl = "tsc";     // answer to getval "ppl"
   SettingsStyle style = SettingsStyle::Block;
@@ -60,9 +62,11 @@ struct ModelProfile {
 
 // Every profile, in table order.
 const std::vector<ModelProfile>& AllProfiles();
-// The profile with this name (exact, then case-insensitive); null when none.
+// The profile with this name or alias (exact, then case-insensitive); null when none.
 const ModelProfile* FindProfile(const std::string& name);
-// The profile used without --model: a TSPL printer with the M02 block layout.
+// The command family word of a protocol byte ("ESC", "TSPL", "CPCL", "ZPL", "EPL").
+std::string FamilyWord(uint8_t family);
+// The profile used without --model: the M04 (alias M02), a TSPL printer with the M02 block layout.
 const ModelProfile& DefaultProfile();
 
 // A valid default parameter block of a layout: marker "x", the layout's default field values,

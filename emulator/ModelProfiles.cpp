@@ -1,8 +1,10 @@
-// The model table of the emulator and the default parameter blocks of the four block layouts.
+// The model table of the emulator (every model of the catalog by its product name) and the
+// default parameter blocks of the four block layouts.
 #include "emulator/ModelProfile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace tarq::emu {
 
@@ -92,13 +94,51 @@ std::vector<NumberedKey> M01PKeys() {
   };
 }
 
+// The profile of this name in a table under construction.
+const ModelProfile& In(const std::vector<ModelProfile>& t, const std::string& name) {
+  for (const auto& p : t)
+    if (p.name == name) return p;
+  throw std::logic_error("no profile " + name + " to build on");
+}
+
+// A catalog model built on another profile of the same form and command family: the same
+// settings and answers under its own name (the printer reports that name in its version text).
+ModelProfile& Like(std::vector<ModelProfile>& t, const std::string& base, const std::string& name) {
+  ModelProfile p = In(t, base);
+  p.name = name;
+  p.aliases.clear();
+  p.variant = false;
+  if (!p.printerVersion.empty()) p.printerVersion = name + " V" + p.versionText;
+  t.push_back(std::move(p));
+  return t.back();
+}
+
+// The command language of a printer that keeps named values: the protocol byte and "ppl" agree.
+void SpeaksLanguage(ModelProfile& p, uint8_t family, const std::string& ppl) {
+  p.family = family;
+  p.ppl = ppl;
+  for (auto& [key, value] : p.values)
+    if (key == "ppl") value = ppl;
+}
+
+// Every model the printer entry dialog offers (the company list and the editions' own lists), by
+// its catalog name. Each plays the parameter form the catalog opens for it, answers the command
+// family the program detects for it and keeps its settings the way that form reads them; the
+// catalog's features (Bluetooth, RFID, scanner, four-part version, update method) are added
+// where it lists them. The names used before the profiles followed the catalog stay as aliases.
+// Three firmware variants (no catalog names) open the forms of older firmware.
+//
+// The table is written out here, not read from the catalog files: the emulator is the printer's
+// side and shares nothing with the program, so the test that runs the program's detection and
+// form choice against every offered name (CatalogModelsTest) finds each place where the catalog
+// and the printers disagree instead of agreeing by construction.
 std::vector<ModelProfile> BuildTable() {
   const Bytes tag = V({0xE2, 0x00, 0x34, 0x12, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
   std::vector<ModelProfile> t;
   // name, form family, protocol byte, ppl, settings style, layout, version bytes, version texts …
-  t.push_back({.name = "M02", .formFamily = "M02", .family = 1, .ppl = "tsc",
+  t.push_back({.name = "M04", .aliases = {"M02"}, .formFamily = "M02", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({1, 3, 0}),
-               .versionText = "1.03.0", .printerVersion = "M02 V1.03.0",
+               .versionText = "1.03.0", .printerVersion = "M04 V1.03.0",
                .storedFiles = {"E_logo.GRF"}, .productionDate = "20240315", .journey = 1000,
                .mileage = 3937, .updateMethod = "dfu"});
   t.push_back({.name = "M03", .formFamily = "M02_M03", .family = 1, .ppl = "tsc",
@@ -114,11 +154,11 @@ std::vector<ModelProfile> BuildTable() {
                .style = SettingsStyle::Block, .blockLayout = "M01", .versionBytes = V({1, 1, 0}),
                .versionText = "1.1.0", .printerVersion = "M13 V1.1.0",
                .productionDate = "20230110", .journey = 720});
-  t.push_back({.name = "M50", .formFamily = "M06", .family = 1, .ppl = "tsc",
+  t.push_back({.name = "M50", .formFamily = "M05", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({2, 0, 1}),
                .versionText = "2.0.1", .printerVersion = "M50 V2.0.1", .dpi = 300,
                .productionDate = "20240102", .journey = 12000});
-  t.push_back({.name = "M05", .formFamily = "M05", .family = 0, .ppl = "tsc",
+  t.push_back({.name = "M05", .formFamily = "M05", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 5, 0}),
                .versionText = "1.5.0", .productionDate = "20210505", .journey = 90});
   t.push_back({.name = "M17", .formFamily = "M17", .family = 1, .ppl = "tsc",
@@ -127,16 +167,19 @@ std::vector<ModelProfile> BuildTable() {
   t.push_back({.name = "M22", .formFamily = "M22", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({2, 2, 0}),
                .versionText = "2.2.0", .productionDate = "20240901", .journey = 10});
-  // Further block-layout variants, one per parameter form of the four layouts.
-  t.push_back({.name = "M01D", .formFamily = "M01_Deruvuz", .family = 1, .ppl = "tsc",
-               .style = SettingsStyle::Block, .blockLayout = "M01", .versionBytes = V({0, 9, 5}),
-               .versionText = "0.9.5", .productionDate = "20230415", .journey = 640});
-  t.push_back({.name = "M02D", .formFamily = "M02_Deruvuz", .family = 1, .ppl = "tsc",
-               .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({1, 0, 0}),
-               .versionText = "1.0.0", .productionDate = "20230416", .journey = 641});
-  t.push_back({.name = "M05D", .formFamily = "M05_Deruvuz", .family = 0, .ppl = "tsc",
-               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 5, 1}),
-               .versionText = "1.5.1", .productionDate = "20230417", .journey = 642});
+  // Firmware variants: older firmware, so the program opens the older form of the family.
+  t.push_back({.name = "M01D", .formFamily = "M01_Deruvuz", .variant = true, .family = 1,
+               .ppl = "tsc", .style = SettingsStyle::Block, .blockLayout = "M01",
+               .versionBytes = V({0, 9, 5}), .versionText = "0.9.5", .productionDate = "20230415",
+               .journey = 640});
+  t.push_back({.name = "M02D", .formFamily = "M02_Deruvuz", .variant = true, .family = 1,
+               .ppl = "tsc", .style = SettingsStyle::Block, .blockLayout = "M02",
+               .versionBytes = V({1, 0, 0}), .versionText = "1.0.0", .productionDate = "20230416",
+               .journey = 641});
+  t.push_back({.name = "M05D", .formFamily = "M05_Deruvuz", .variant = true, .family = 1,
+               .ppl = "tsc", .style = SettingsStyle::Block, .blockLayout = "M50",
+               .versionBytes = V({0, 9, 8}), .versionText = "0.9.8", .productionDate = "20230417",
+               .journey = 642});
   t.push_back({.name = "M16", .formFamily = "M16", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 6, 0}),
                .versionText = "1.6.0", .productionDate = "20240516", .journey = 16});
@@ -152,7 +195,7 @@ std::vector<ModelProfile> BuildTable() {
   t.push_back({.name = "M07", .formFamily = "M07", .family = 0, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M07", .versionBytes = V({1, 0, 7}),
                .versionText = "1.0.7", .productionDate = "20220202", .journey = 400});
-  t.push_back({.name = "M19", .formFamily = "M19", .family = 0, .ppl = "tsc",
+  t.push_back({.name = "M19", .formFamily = "M19", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M07", .versionBytes = V({1, 1, 9}),
                .versionText = "1.1.9", .productionDate = "20230303", .journey = 60});
   t.push_back({.name = "M08", .formFamily = "M08", .family = 1, .ppl = "tsc",
@@ -166,43 +209,105 @@ std::vector<ModelProfile> BuildTable() {
                .versionText = "1.20.3", .printerVersion = "M09 V1.20.3",
                .productionDate = "20240730", .journey = 3000, .mileage = 7874,
                .values = NamedValues("zpl", "1.20.3", "")});
-  t.push_back({.name = "M14", .formFamily = "M14", .family = 1, .ppl = "tsc",
+  t.push_back({.name = "M14", .formFamily = "M14", .family = 3, .ppl = "tsc",
                .style = SettingsStyle::Numbered, .versionBytes = V({1, 4, 0}),
                .versionText = "1.4.0", .productionDate = "20240201", .journey = 150,
                .mileage = 1200, .updateMethod = "dfu", .minSpeed = "2", .maxSpeed = "6",
                .keys = M14Keys(false)});
-  t.push_back({.name = "M14 BT", .formFamily = "M14", .family = 1, .ppl = "tsc",
+  t.push_back({.name = "M14 BT", .formFamily = "M14", .family = 3, .ppl = "tsc",
                .style = SettingsStyle::Numbered, .versionBytes = V({1, 4, 1}),
                .versionText = "1.4.1", .productionDate = "20240202", .journey = 151,
                .mileage = 1300, .updateMethod = "bin", .keys = M14Keys(true)});
-  t.push_back({.name = "M01P", .formFamily = "M01P", .family = 3, .ppl = "tsc",
+  t.push_back({.name = "M01P", .formFamily = "M01P", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Numbered, .versionBytes = V({1, 0, 1}),
                .versionText = "1.0.1", .productionDate = "20230909", .journey = 800,
                .updateMethod = "bin", .otaPacketLength = 4096, .keys = M01PKeys()});
-  // M10 is listed for the M06 form, a block form of the M50 layout.
   t.push_back({.name = "M10", .formFamily = "M06", .family = 0, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M50",
                .blockPatches = {{132, V({3})}},  // a 3 ips printer: speed 3
                .versionBytes = V({1, 1, 2}), .versionText = "1.1.2",
                .productionDate = "20221212", .journey = 70});
-  t.push_back({.name = "M11", .formFamily = "M11", .family = 4, .ppl = "zpl",
-               .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({1, 1, 1}),
+  // M11 and M12 open the M07 form: M11 from the M28 list, M12 as a model no parameter list names.
+  t.push_back({.name = "M11", .formFamily = "M07", .family = 0, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M07", .versionBytes = V({1, 1, 1}),
                .versionText = "1.1.1", .productionDate = "20230505", .journey = 999});
-  t.push_back({.name = "M12", .formFamily = "M12", .family = 5, .ppl = "epl",
-               .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({1, 1, 2}),
+  t.push_back({.name = "M12", .formFamily = "M07", .family = 3, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M07", .versionBytes = V({1, 1, 2}),
                .versionText = "1.1.2", .productionDate = "20230606", .journey = 888});
-  t.push_back({.name = "M150", .formFamily = "M15", .family = 1, .ppl = "tsc",
+  // M150 and the Zephal M250 carry an RFID unit (and the M250 a scanner) beyond what the catalog
+  // lists for them, so the RFID and scan-test windows have a TSPL block printer to talk to.
+  t.push_back({.name = "M150", .formFamily = "M05", .family = 1, .ppl = "tsc",
                .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({1, 5, 0, 2}),
                .versionText = "1.5.0", .printerVersion = "M150 V1.5.0B2",
                .productionDate = "20250110", .journey = 42, .rfid = true, .rfidTag = tag,
                .rfidVersion = "RF 2.1"});
-  t.push_back({.name = "Zephal M250", .formFamily = "M02", .family = 1, .ppl = "tsc",
-               .style = SettingsStyle::Block, .blockLayout = "M02", .versionBytes = V({2, 5, 0}),
+  t.push_back({.name = "Zephal M250", .formFamily = "M05", .family = 1, .ppl = "tsc",
+               .style = SettingsStyle::Block, .blockLayout = "M50", .versionBytes = V({2, 5, 0}),
                .versionText = "2.5.0", .printerVersion = "Zephal M250 V2.5.0", .dpi = 300,
                .flashCapacity = 8 * 1024 * 1024, .storedFiles = {"E_logo.GRF", "R_tmp.GRF"},
                .productionDate = "20250301", .journey = 77, .mileage = 254,
                .updateMethod = "bin", .rfid = true, .rfidTag = tag, .rfidVersion = "RF 3.0",
                .scanReply = "ABC\r\n123\r\n"});
+
+  // The catalog's further names, each built on a profile of its form and command family.
+  // M01 layout.
+  for (const char* name : {"M01 Plus", "Ostrel L40", "N100"}) Like(t, "M01", name);
+  for (const char* name : {"M13 BT", "Qz Q10", "M38"}) Like(t, "M13", name);
+  // M02 layout.
+  for (const char* name : {"M04 Net", "Frunda F3", "N200"}) Like(t, "M04", name);
+  // M50 layout.
+  for (const char* name : {"M05 S", "Lumbra L2"}) Like(t, "M05", name);
+  {
+    ModelProfile& bt = Like(t, "Zephal M250", "Zephal M250 BT");
+    bt.rfid = false;
+    bt.rfidTag.clear();
+    bt.rfidVersion.clear();
+    bt.scanReply.clear();
+  }
+  Like(t, "M10", "M06").blockPatches.clear();  // a 4 ips printer: the layout's speed
+  Like(t, "M06", "Pexin P58");
+  {
+    ModelProfile& m15 = Like(t, "M16", "M15");
+    m15.formFamily = "M15";
+    m15.versionBytes = V({1, 5, 0});
+    m15.versionText = "1.5.0";
+    m15.productionDate = "20240515";
+    m15.journey = 15;
+  }
+  for (const char* name : {"M35", "Yorrel Y1"}) Like(t, "M15", name);
+  for (const char* name : {"M45", "M31", "Skenla S2"}) Like(t, "M16", name);
+  for (const char* name : {"M32", "CH-58"}) Like(t, "M17", name);
+  for (const char* name : {"M33", "Trelby T6"}) Like(t, "M18", name);
+  for (const char* name : {"M34", "Cundor C9"}) Like(t, "M20", name);
+  Like(t, "M21", "M36");
+  for (const char* name : {"M37", "M22 Lite"}) Like(t, "M22", name);
+  // M07 layout.
+  for (const char* name : {"M07 II", "XB 80", "M28"}) Like(t, "M07", name);
+  Like(t, "M19", "M19 BT").scanReply = "ABC\r\n123\r\n";  // the one model with the scan test
+  for (const char* name : {"M39", "Mavrin MV3"}) Like(t, "M19", name);
+  // Named values: the language each answers to "ppl" is the one its catalog lists give it.
+  {
+    ModelProfile& pro = Like(t, "M08", "M08 Pro");
+    pro.versionBytes = V({1, 0, 0, 8});  // a four-part version
+    pro.rfid = true;
+    pro.rfidTag = tag;
+    pro.rfidVersion = "RF 2.1";
+  }
+  SpeaksLanguage(Like(t, "M08", "M08 Z"), 4, "zpl");
+  SpeaksLanguage(Like(t, "M08", "M08 E"), 5, "epl");
+  SpeaksLanguage(Like(t, "M08", "Glavey G80"), 4, "zpl");
+  Like(t, "M08", "M40");
+  for (const char* name : {"M09 D", "Droval D4"}) Like(t, "M09", name);
+  // Numbered keys.
+  {
+    ModelProfile& pro = Like(t, "M14", "M14 Pro");  // asked with 1B 1B 08: TSPL
+    pro.family = 1;
+    pro.versionBytes = V({1, 4, 2, 0});
+    pro.versionText = "1.4.2";
+  }
+  for (const char* name : {"M41", "M41(01)", "N300"}) Like(t, "M14", name).family = 1;
+  Like(t, "M14 BT", "M41(02)").family = 1;
+  for (const char* name : {"M01P BT", "EB 110", "M42"}) Like(t, "M01P", name);
   return t;
 }
 
@@ -220,18 +325,36 @@ const std::vector<ModelProfile>& AllProfiles() {
 }
 
 const ModelProfile* FindProfile(const std::string& name) {
+  auto named = [](const ModelProfile& p, auto&& same) {
+    if (same(p.name)) return true;
+    for (const auto& alias : p.aliases)
+      if (same(alias)) return true;
+    return false;
+  };
   for (const auto& p : AllProfiles())
-    if (p.name == name) return &p;
+    if (named(p, [&](const std::string& n) { return n == name; })) return &p;
   auto lower = [](std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
   };
+  const std::string wanted = lower(name);
   for (const auto& p : AllProfiles())
-    if (lower(p.name) == lower(name)) return &p;
+    if (named(p, [&](const std::string& n) { return lower(n) == wanted; })) return &p;
   return nullptr;
 }
 
-const ModelProfile& DefaultProfile() { return *FindProfile("M02"); }
+const ModelProfile& DefaultProfile() { return *FindProfile("M04"); }
+
+std::string FamilyWord(uint8_t family) {
+  switch (family) {
+    case 0: return "ESC";
+    case 1: return "TSPL";
+    case 3: return "CPCL";
+    case 4: return "ZPL";
+    case 5: return "EPL";
+  }
+  return "?";
+}
 
 void SealBlock(Bytes& block) {
   block.resize(256, '\0');

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   int updateRestartMs = kProgramUpdateRestartMs;
   app.add_option("--listen", listen, "ADDRESS:PORT to listen on (IPv4; port 0 picks a free port)")
       ->capture_default_str();
-  app.add_option("--model", model, "model profile to play (see --list-models); default M02");
+  app.add_option("--model", model, "model to play, by its catalog name or an alias (see --list-models); default M04 (alias M02)");
   app.add_option("--pty", pty, "serve a pseudo-terminal instead of TCP; LINK becomes a symlink to it");
   app.add_option("--journal", journal, "append every received command as a JSON line to FILE");
   app.add_option("--state", state, "load the printer's state from FILE at start and save it there");
@@ -58,10 +59,18 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   if (listModels) {
-    std::printf("%-14s %-8s %-9s %-6s %s\n", "model", "form", "protocol", "layout", "settings");
-    for (const auto& p : AllProfiles())
-      std::printf("%-14s %-8s %-9d %-6s %s\n", p.name.c_str(), p.formFamily.c_str(), p.family,
-                  p.blockLayout.empty() ? "-" : p.blockLayout.c_str(), StyleName(p.style));
+    // One line per profile: the catalog name, the other names it answers to, and what it plays.
+    std::printf("%-15s %-9s %-12s %-9s %-6s %s\n", "model", "aliases", "form", "protocol", "layout",
+                "settings");
+    for (const auto& p : AllProfiles()) {
+      std::string aliases;
+      for (const auto& alias : p.aliases) aliases += (aliases.empty() ? "" : ",") + alias;
+      const std::string protocol = FamilyWord(p.family) + " " + std::to_string(p.family);
+      std::printf("%-15s %-9s %-12s %-9s %-6s %s%s\n", p.name.c_str(),
+                  aliases.empty() ? "-" : aliases.c_str(), p.formFamily.c_str(), protocol.c_str(),
+                  p.blockLayout.empty() ? "-" : p.blockLayout.c_str(), StyleName(p.style),
+                  p.variant ? " (older firmware, no catalog model)" : "");
+    }
     return 0;
   }
 

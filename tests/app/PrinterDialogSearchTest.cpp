@@ -120,7 +120,7 @@ class PrinterDialogSearch : public ::testing::Test {
 };
 
 TEST_F(PrinterDialogSearch, ThePrinterChosenFromTheFoundOnesFillsTheAddress) {
-  auto printers = test::StartLoopbackPrinters({{5, "M02"}, {6, "M05"}});
+  auto printers = test::StartLoopbackPrinters({{5, "M02"}, {6, "M07"}});
   ASSERT_EQ(printers.emulators.size(), 2u);
   T_frmPrinterManage_Label dialog(Services(printers.subnet));
   ShowNetworkPanel(dialog);
@@ -154,7 +154,7 @@ TEST_F(PrinterDialogSearch, ThePrinterChosenFromTheFoundOnesFillsTheAddress) {
   EXPECT_TRUE(listed[0].startsWith(QString::fromStdString(printers.Address(5))));
   EXPECT_TRUE(listed[0].contains("TSPL"));
   EXPECT_TRUE(listed[1].contains("ESC"));
-  EXPECT_TRUE(listed[1].contains("1.5.0"));
+  EXPECT_TRUE(listed[1].contains("1.0.7"));
   EXPECT_EQ(dialog.findChild<QLineEdit*>("txtIPAddress")->text().toStdString(), printers.Address(6));
   // Both printers were asked, and the program's own port selection is untouched.
   EXPECT_TRUE(printers.emulators[0]->WaitForCommand("version").has_value());

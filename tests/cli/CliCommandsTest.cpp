@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"M08", "M08", "TSPL 1\n", "getval"},
         DetectCase{"M09", "M09", "ZPL 4\n", "getval"},
         // Two-protocol models outside GDS ask 1B 1B 08 and take the byte answered.
-        DetectCase{"M05", "M14 Pro", "ESC 0\n", "protocol-query"},
+        DetectCase{"M07", "M14 Pro", "ESC 0\n", "protocol-query"},
         // Other models: the catalog lists decide.
         DetectCase{"M02", "M12", "CPCL 3\n", ""}, DetectCase{"M02", "M06", "ESC 0\n", ""},
         // No model: TSPL.
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- raw bytes, version ------------------------------------------------------------------------
 
 TEST_F(CliTest, SendHexWritesTheBytesAndPrintsTheReply) {
-  StartEmulator("M05");
+  StartEmulator("M07");
   const CliRun run = RunOnEmulator({"send", "--hex", "1B 1B 08", "--read", "4"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, "00\n");

@@ -24,7 +24,7 @@ class CliDiscover : public CliFixture {
 };
 
 TEST_F(CliDiscover, PrintsAddressFamilyAndVersionOfEachPrinter) {
-  auto printers = StartLoopbackPrinters({{5, "M02"}, {6, "M05"}});
+  auto printers = StartLoopbackPrinters({{5, "M02"}, {6, "M07"}});
   ASSERT_EQ(printers.emulators.size(), 2u);
   const CliRun run = Run({"discover", "--subnet", printers.subnet, "--timeout", "1000"});
   EXPECT_EQ(run.code, 0) << run.err;
@@ -37,7 +37,7 @@ TEST_F(CliDiscover, PrintsAddressFamilyAndVersionOfEachPrinter) {
     return a + b + c + "\n";
   };
   EXPECT_EQ(run.out, row("ADDRESS", "FAMILY", "VERSION") + row(five, "TSPL", "1.3.0") +
-                         row(six, "ESC", "1.5.0"));
+                         row(six, "ESC", "1.0.7"));
   EXPECT_THAT(run.err, HasSubstr("scanning " + printers.subnet));
   // Without --add the list is not touched.
   EXPECT_THAT(ReadList(), Not(HasSubstr(five)));
@@ -73,7 +73,7 @@ TEST_F(CliDiscover, RefusesBadAndTooWideSubnets) {
 }
 
 TEST_F(CliDiscover, AddKeepsTheListAndSkipsAddressesAlreadyInIt) {
-  auto printers = StartLoopbackPrinters({{5, "M02"}, {6, "M05"}});
+  auto printers = StartLoopbackPrinters({{5, "M02"}, {6, "M07"}});
   ASSERT_EQ(printers.emulators.size(), 2u);
   const std::string five = printers.Address(5), six = printers.Address(6);
   // Two printers the user entered: one of them is the printer at .6 (with the port written out).

@@ -127,7 +127,7 @@ class Discovery : public ::testing::Test {
 };
 
 TEST_F(Discovery, FindsTheTwoEmulatedPrintersWithFamilyAndVersion) {
-  auto printers = test::StartLoopbackPrinters({{5, "M02"}, {6, "M05"}});
+  auto printers = test::StartLoopbackPrinters({{5, "M02"}, {6, "M07"}});
   ASSERT_EQ(printers.emulators.size(), 2u);
   DiscoveryOptions options;
   options.scan.timeoutMs = 1000;
@@ -148,7 +148,7 @@ TEST_F(Discovery, FindsTheTwoEmulatedPrintersWithFamilyAndVersion) {
   EXPECT_EQ(result.found[0].version, "1.3.0");
   EXPECT_EQ(result.found[1].address, printers.Address(6));
   EXPECT_EQ(result.found[1].family, "ESC");
-  EXPECT_EQ(result.found[1].version, "1.5.0");
+  EXPECT_EQ(result.found[1].version, "1.0.7");
   // Each printer was asked the family and the version, on a connection of its own.
   for (const auto& emulator : printers.emulators) {
     EXPECT_TRUE(emulator->WaitForCommand("protocol-query").has_value());

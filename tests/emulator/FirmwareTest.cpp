@@ -116,7 +116,7 @@ TEST(Restart, ComesBackOnTheSamePortInUpdateModeAndTakesTheFirmware) {
 TEST(Restart, EveryOtherConnectionDropsToo) {
   auto emu = StartEmulator(WithRestart(-1));
   RawClient bystander(emu->Port());
-  ASSERT_EQ(bystander.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x03'));
+  ASSERT_EQ(bystander.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));  // the M01P speaks TSPL
   RawClient updater(emu->Port());
   // The bystander holds the printer until it has been silent for the hand-over time.
   ASSERT_TRUE(updater.Send(Kv("do \"enter_ota\"")));
@@ -143,7 +143,7 @@ TEST(Restart, DfuModeTextHandsOverToTheOutsideToolWithoutARestart) {
   ASSERT_TRUE(entry);
   EXPECT_NE(entry->note.find("DFU mode"), std::string::npos) << entry->note;
   EXPECT_TRUE(emu->WithEngine([](PrinterEngine& e) { return e.InFirmwareMode(); }));
-  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x03')) << "still connected";
+  EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01')) << "still connected";
   EXPECT_FALSE(Last(*emu, "restart"));
 }
 

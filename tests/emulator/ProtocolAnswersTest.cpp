@@ -26,13 +26,15 @@ TEST_P(ProtocolQueryTest, AnswersTheModelsFamilyByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ProtocolQueryTest,
-                         ::testing::Values(FamilyCase{"M02", 1}, FamilyCase{"M07", 0}, FamilyCase{"M01P", 3},
-                                           FamilyCase{"M09", 4}, FamilyCase{"M12", 5}),
+                         ::testing::Values(FamilyCase{"M02", 1}, FamilyCase{"M07", 0}, FamilyCase{"M01P", 1},
+                                           FamilyCase{"M09", 4}, FamilyCase{"M12", 3}, FamilyCase{"M14", 3},
+                                           FamilyCase{"M14 Pro", 1}, FamilyCase{"M11", 0},
+                                           FamilyCase{"M08 E", 5}),
                          [](const auto& info) { return NameOf(info.param.model); });
 
 TEST(EmulatorDefaults, WithoutModelPlaysATsplPrinterWithTheM02Layout) {
   auto emu = StartEmulator();
-  EXPECT_EQ(emu->Profile().name, "M02");
+  EXPECT_EQ(emu->Profile().name, "M04");  // the catalog's model of the M02 form (alias M02)
   RawClient client(emu->Port());
   EXPECT_EQ(client.Exchange(Hex("1b 1b 08"), 1), std::string(1, '\x01'));
   std::string block = client.Exchange("ZZZCR\n", 256);
