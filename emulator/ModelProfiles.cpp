@@ -113,6 +113,17 @@ ModelProfile& Like(std::vector<ModelProfile>& t, const std::string& base, const 
   return t.back();
 }
 
+// A printer slower than the 4 ips of its layout's default block starts at its own top speed, as a
+// real one leaves the factory: the speed byte of the layout set to `ips`.
+ModelProfile& TopSpeed(ModelProfile& p, int ips) {
+  static const std::vector<std::pair<std::string, int>> kSpeedOffset = {
+      {"M01", 78}, {"M02", 126}, {"M50", 132}, {"M07", 92}};
+  for (const auto& [layout, offset] : kSpeedOffset) {
+    if (layout == p.blockLayout) p.blockPatches.push_back({offset, V({ips})});
+  }
+  return p;
+}
+
 // The command language of a printer that keeps named values: the protocol byte and "ppl" agree.
 void SpeaksLanguage(ModelProfile& p, uint8_t family, const std::string& ppl) {
   p.family = family;
@@ -285,6 +296,13 @@ std::vector<ModelProfile> BuildTable() {
   for (const char* name : {"M07 II", "XB 80", "M28"}) Like(t, "M07", name);
   Like(t, "M19", "M19 BT").scanReply = "ABC\r\n123\r\n";  // the one model with the scan test
   for (const char* name : {"M39", "Mavrin MV3"}) Like(t, "M19", name);
+  // The catalog gives these a top speed of 3 ips (no speed list of 4 or more names them).
+  for (const char* name : {"M11", "Qz Q10", "Pexin P58", "Yorrel Y1", "M31", "Skenla S2", "M32",
+                           "CH-58", "M33", "Trelby T6", "M34", "Cundor C9", "M36", "M37", "M07 II",
+                           "XB 80", "M28", "M39", "Mavrin MV3"}) {
+    for (auto& p : t)
+      if (p.name == name) TopSpeed(p, 3);
+  }
   // Named values: the language each answers to "ppl" is the one its catalog lists give it.
   {
     ModelProfile& pro = Like(t, "M08", "M08 Pro");

@@ -305,8 +305,11 @@ class ParamsRunner {
 
   ParameterFormQueries PrinterQueries() const {
     ParameterFormQueries queries;
-    queries.FirmwareAtLeast = [](std::string_view version) {
-      return FirmwareAtLeast(std::string(version));
+    const ParamsObserver* observer = r_.observer;
+    queries.FirmwareAtLeast = [observer](std::string_view version) {
+      const std::optional<FirmwareParts> have = ReadFirmwareParts();
+      if (!have && observer != nullptr && observer->firmwareUnanswered) observer->firmwareUnanswered();
+      return have && FirmwarePartsAtLeast(*have, std::string(version));
     };
     const std::string port = s_.port;
     queries.UsbIdentityInFirmwareMode = [port] {

@@ -32,6 +32,10 @@ struct ParamsObserver {
   // "numbered", and the form name without "T_frmParaSet_"). Returning false ends the run with
   // exit code 2 and nothing read or written; the callback prints why.
   std::function<bool(std::string_view family, std::string_view form)> formChosen;
+  // Called when the form was to be chosen by the printer's firmware version and the printer gave
+  // none (it is silent, or its port did not open): the form chosen then is the older firmware's,
+  // a guess rather than the printer's answer. Called before formChosen.
+  std::function<void()> firmwareUnanswered;
   // get: the settings the form could not read or show exactly (their lines carry no value).
   std::vector<std::string>* unread = nullptr;
 };

@@ -44,27 +44,17 @@ constexpr int kUsage = 2;
 constexpr std::size_t kMaxProfileBytes = 1024 * 1024;
 
 const std::string kOtherForm = "the profile is for form";
+const std::string kNoFirmwareAnswer =
+    "no answer from the printer to the firmware version query, so the form its settings need "
+    "is not known";
 
 // The firmware version as "V a.b.c" (the answer to the version query); empty when the printer
 // gives none.
 std::string ReadFirmwareVersion() {
-  const int opened = OpenTspl(CurrentPortString());
-  if (opened != kResultOk && opened != kErrAlreadyOpen) return {};
-  std::string version;
-  const std::string_view query = kFirmwareVersionQuery;
-  if (WriteTspl(reinterpret_cast<const std::uint8_t*>(query.data()),
-                static_cast<int>(query.size())) == kResultOk) {
-    Wait(100);
-    std::uint8_t reply[3] = {};
-    int count = 0;
-    ReadFull(reply, 3, &count, 100, 2);
-    if (count == 3) {
-      version = "V " + std::to_string(reply[0]) + "." + std::to_string(reply[1]) + "." +
-                std::to_string(reply[2]);
-    }
-  }
-  CloseTspl();
-  return version;
+  const std::optional<FirmwareParts> parts = ReadFirmwareParts();
+  if (!parts) return {};
+  return "V " + std::to_string((*parts)[0]) + "." + std::to_string((*parts)[1]) + "." +
+         std::to_string((*parts)[2]);
 }
 
 std::string UtcNow() {
@@ -149,9 +139,15 @@ class ProfileRun {
       if (!expected_) return true;
       const std::string mismatch = ProfileFormMismatch(*expected_, family, form);
       if (mismatch.empty()) return true;
-      err_ << "error: " << mismatch << "; nothing was written\n";
+      if (firmwareUnanswered_) {
+        // The form was guessed for a printer that did not answer: its form is not known.
+        err_ << "error: " << kNoFirmwareAnswer << "; nothing was written\n";
+      } else {
+        err_ << "error: " << mismatch << "; nothing was written\n";
+      }
       return false;
     };
+    observer_.firmwareUnanswered = [this] { firmwareUnanswered_ = true; };
   }
 
   int Run() {
@@ -317,6 +313,7 @@ class ProfileRun {
   std::optional<SettingsProfile> expected_;
   std::string family_;
   std::string form_;
+  bool firmwareUnanswered_ = false;
 };
 
 // ---- batch ------------------------------------------------------------------------------------

@@ -173,28 +173,35 @@ int DetectProtocol(const ProtocolFamilyLists& lists) {
   return kFamilyEsc;
 }
 
-bool FirmwareAtLeast(const std::string& required) {
+std::optional<FirmwareParts> ReadFirmwareParts() {
   const int opened = OpenTspl(CurrentPortString());
   if (!IsOpenSuccess(opened)) {
     ShowCodeFirstOpenError(opened);
-    return false;
+    return std::nullopt;
   }
-  std::array<int, 3> wanted = {0, 0, 0};
-  const std::vector<std::string> parts = SplitText(required, ".");
-  for (std::size_t i = 0; i < parts.size() && i < 3; ++i) wanted[i] = PartNumber(parts[i]);
-
-  bool atLeast = false;
+  std::optional<FirmwareParts> parts;
   if (WriteTsplBytes(kFirmwareVersionQuery) == kResultOk) {
     Wait(100);
     std::uint8_t reply[3] = {};
     int count = 0;
     if (ReadTspl(reply, 3, &count) == kResultOk && count == 3) {
-      const std::array<int, 3> have = {reply[0], reply[1], reply[2]};
-      atLeast = have >= wanted;
+      parts = FirmwareParts{reply[0], reply[1], reply[2]};
     }
   }
   CloseTspl();
-  return atLeast;
+  return parts;
+}
+
+bool FirmwarePartsAtLeast(const FirmwareParts& have, const std::string& required) {
+  FirmwareParts wanted = {0, 0, 0};
+  const std::vector<std::string> parts = SplitText(required, ".");
+  for (std::size_t i = 0; i < parts.size() && i < 3; ++i) wanted[i] = PartNumber(parts[i]);
+  return have >= wanted;
+}
+
+bool FirmwareAtLeast(const std::string& required) {
+  const std::optional<FirmwareParts> have = ReadFirmwareParts();
+  return have && FirmwarePartsAtLeast(*have, required);
 }
 
 }  // namespace tarq

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarq {
@@ -56,5 +57,13 @@ int DetectProtocol(const ProtocolFamilyLists& lists);
 // version is equal or higher. A printer that answers fewer than three bytes (or none) is taken as
 // older firmware: false. A failed open shows the error box "<code>:" + _Err_OpenPort: false.
 bool FirmwareAtLeast(const std::string& required);
+
+// The version bytes (major, minor, patch) of the printer on the current port, opened and closed
+// here as FirmwareAtLeast does; nullopt when the port does not open (the error box is shown) or
+// the printer answers fewer than three bytes.
+using FirmwareParts = std::array<int, 3>;
+std::optional<FirmwareParts> ReadFirmwareParts();
+// True when `have` is equal to or higher than `required` ("a.b.c", compared as FirmwareAtLeast).
+bool FirmwarePartsAtLeast(const FirmwareParts& have, const std::string& required);
 
 }  // namespace tarq

@@ -470,6 +470,27 @@ TEST_F(CliProfilesBatchTest, LoadOverThreePrintersWithOneSilentWritesTheOtherTwo
   EXPECT_EQ(rows[3].rfind("M04\t" + EmulatorPort(*printers_[2]) + "\tfailed: ", 0), 0u) << rows[3];
 }
 
+TEST_F(CliProfilesBatchTest, APrinterSilentFromTheStartIsAFailureNotAnotherForm) {
+  // The second printer answers nothing at all, so the firmware version that chooses the M04's
+  // form never comes: its form is not known, which is not the same as a printer of another form.
+  StartPrinters({"", "no-reply"});
+  const auto file = Path("shop.ini");
+  ASSERT_EQ(On(*printers_[0], {"--model", "M04", "params", "save", file.string()}).code, 0);
+
+  const CliRun batch = Run({"--all", "params", "load", file.string()});
+  EXPECT_EQ(batch.code, 1) << batch.out << batch.err;
+  EXPECT_EQ(CountOf(*printers_[1], "block-write"), 0u);
+  std::istringstream table(batch.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(table, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 3u) << batch.out;
+  EXPECT_EQ(rows[1], "M04\t" + EmulatorPort(*printers_[0]) + "\tok\t(none)");
+  EXPECT_EQ(rows[2], "M04\t" + EmulatorPort(*printers_[1]) +
+                         "\tfailed: no answer from the printer to the firmware version query, so "
+                         "the form its settings need is not known; nothing was written\t")
+      << batch.err;
+}
+
 TEST_F(CliProfilesBatchTest, SaveWritesOneFilePerPrinterIntoTheFolder) {
   StartPrinters({"", "", ""});
   const auto probe = Path("probe.ini");

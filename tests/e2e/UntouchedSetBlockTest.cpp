@@ -244,8 +244,9 @@ INSTANTIATE_TEST_SUITE_P(BlockProfiles, UntouchedSetPerProfile,
 class DefaultBlockPerProfile : public UntouchedSetFixture,
                                public ::testing::WithParamInterface<std::string> {};
 
-// Fields whose value in the emulator's default block (one per layout) the profile's form cannot
-// offer: the M50 default density 8 is beyond the M05 form's "1" … "7".
+// Fields whose value in the emulator's default block (one per layout) a form cannot offer, by
+// the form the profile plays: the M50 layout's default density 8 is beyond the M05 form's
+// "1" … "7", for every model that opens that form.
 const std::map<std::string, std::vector<std::string>> kDefaultBlockStandIns = {
     {"M05", {"cmbDensity"}},
 };
@@ -259,7 +260,7 @@ TEST_P(DefaultBlockPerProfile, EveryFieldIsShownExactlyAndWrittenBackUnchanged) 
   EXPECT_EQ(form, BlockFormOf(profile));
   ASSERT_TRUE(OpenChosenForm(form));
   ASSERT_TRUE(form_->BlockWasRead());
-  const auto known = kDefaultBlockStandIns.find(profile.name);
+  const auto known = kDefaultBlockStandIns.find(profile.formFamily);
   EXPECT_EQ(form_->NotShownExactly(),
             known != kDefaultBlockStandIns.end() ? known->second : std::vector<std::string>{});
   EXPECT_EQ(KeptAsReadShown(), known != kDefaultBlockStandIns.end());

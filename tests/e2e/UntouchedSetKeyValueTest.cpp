@@ -31,6 +31,7 @@
 #include "params/forms/FormParaSet_M14.h"
 #include "params/forms/ParaFormTexts.h"
 #include "params/NumberedKeys.h"
+#include "params/ParamVocabulary.h"
 #include "ProgramEmulatorFixture.h"
 
 namespace tarq {
@@ -279,6 +280,12 @@ TEST_P(UntouchedSetOfEveryKeyValueProfile, LeavesEveryStoredValueAsItWas) {
     const NumberedStress& stress = m14 ? kM14Stress : kM01PStress;
     SetKeys(stress.keys);
     left = namedByForm = stress.left;
+    // A model whose stop position goes out in two's-complement form writes −50 back as the
+    // word it read: shown exactly, so written like any other value.
+    if (!m14 && M01PStopRulesFor(CurrentModelContext()).raw) {
+      left.erase("208");
+      namedByForm.erase("208");
+    }
   }
   const std::string before = State();
   emulator_->ClearJournal();
@@ -309,7 +316,12 @@ TEST_P(UntouchedSetOfEveryKeyValueProfile, LeavesEveryStoredValueAsItWas) {
     EXPECT_TRUE(Has(sent, "bt_name"));
   }
   if (!named && Has(read, "104")) EXPECT_EQ(seen.edits.at("txtBTName"), "Warehouse-L3");
-  if (!named && !m14) EXPECT_EQ(seen.edits.at("txtPrintToStop"), "-50");
+  // −50 is stored as the word 65486: the models the catalog reads it signed for show −50, the
+  // others the word less 65535 (which the two's-complement models write back as the same word).
+  if (!named && !m14) {
+    const bool plain = M01PStopRulesFor(CurrentModelContext()).plain;
+    EXPECT_EQ(seen.edits.at("txtPrintToStop"), plain ? "-50" : "-49") << GetParam();
+  }
   if (named) EXPECT_EQ(seen.edits.at("txtTearOff"), "-150");
   // Every choice reads whole ("Label paper (gap)" was cut).
   EXPECT_TRUE(seen.narrowCombos.empty()) << ::testing::PrintToString(seen.narrowCombos);
