@@ -48,7 +48,9 @@ cmake -S . -B build-tsan -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDeb
 cmake --build build-tsan -j "$(nproc)" --target "${programs[@]}" tarq_runtime_files
 # Qt and glib are not built with ThreadSanitizer; scripts/tsan.supp names the reports that lie
 # wholly inside them (and says why each one is there).
-export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp}"
+# The batch runs each printer in a fork of the test program, which by then runs threads (the
+# emulators), and the fork opens ports (a thread for the name lookup): die_after_fork=0 lets it.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp}"
 logs=build-tsan/tsan-logs
 rm -rf "$logs" && mkdir -p "$logs"
 # Each program runs whole, in one process (much faster under ThreadSanitizer than one process per

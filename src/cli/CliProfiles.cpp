@@ -7,19 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <thread>
 #include <utility>
 
+#include "cli/ChildRuns.h"
 #include "cli/CliCommands.h"
 #include "core/mdlGlobalVar.h"
 #include "core/PlatformPaths.h"
@@ -47,15 +45,6 @@ const std::string kOtherForm = "the profile is for form";
 const std::string kNoFirmwareAnswer =
     "no answer from the printer to the firmware version query, so the form its settings need "
     "is not known";
-
-// The firmware version as "V a.b.c" (the answer to the version query); empty when the printer
-// gives none.
-std::string ReadFirmwareVersion() {
-  const std::optional<FirmwareParts> parts = ReadFirmwareParts();
-  if (!parts) return {};
-  return "V " + std::to_string((*parts)[0]) + "." + std::to_string((*parts)[1]) + "." +
-         std::to_string((*parts)[2]);
-}
 
 std::string UtcNow() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -186,7 +175,7 @@ class ProfileRun {
     ParamsSession session = session_;
     session.settleFamily = [this, &firmware] {
       if (session_.settleFamily && !session_.settleFamily()) return false;
-      firmware = ReadFirmwareVersion();
+      firmware = FirmwareVersionText(ReadFirmwareParts());
       return true;
     };
     std::vector<ProfileSetting> read;
@@ -472,29 +461,25 @@ int RunProfileBatch(const ProfileRequest& request, const BatchOptions& options, 
   // Each printer runs as its own tarq-cli run with its own output buffers. The module state and
   // the port layer are one per process, so the printer exchanges themselves take turns: the
   // workers hold one lock around a printer's run.
-  std::mutex exchange;
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      BatchJob& job = jobs[i];
-      std::vector<std::string> args = {"--port", job.printer.PortString, "--model", job.printer.Name,
-                                       "--family", options.family.empty() ? "auto" : options.family};
-      if (!options.form.empty()) args.insert(args.end(), {"--form", options.form});
-      args.insert(args.end(), {"params", request.action, job.file});
-      if (request.withIdentity) args.push_back("--with-identity");
-      std::ostringstream jobOut, jobErr;
-      {
-        const std::lock_guard<std::mutex> lock(exchange);
-        job.code = RunCli(args, jobOut, jobErr);
-      }
-      job.out = jobOut.str();
-      job.err = jobErr.str();
-    }
-  };
-  const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(request.jobs), jobs.size());
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
-  for (std::thread& thread : threads) thread.join();
+  // Each printer in a process of its own, --jobs at a time: the port layer and the module state
+  // are one per process, so side by side they can only run in separate processes.
+  const std::vector<ChildResult> results = RunInChildren(
+      jobs.size(), static_cast<std::size_t>(request.jobs),
+      [&](std::size_t index, std::ostream& jobOut, std::ostream& jobErr) {
+        const BatchJob& job = jobs[index];
+        std::vector<std::string> args = {"--port", job.printer.PortString, "--model",
+                                         job.printer.Name, "--family",
+                                         options.family.empty() ? "auto" : options.family};
+        if (!options.form.empty()) args.insert(args.end(), {"--form", options.form});
+        args.insert(args.end(), {"params", request.action, job.file});
+        if (request.withIdentity) args.push_back("--with-identity");
+        return RunCli(args, jobOut, jobErr);
+      });
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    jobs[i].code = results[i].code;
+    jobs[i].out = results[i].out;
+    jobs[i].err = results[i].err;
+  }
 
   bool anyFailed = false;
   out << "PRINTER\tPORT\tRESULT\t" << (request.action == "save" ? "FILE" : "CHANGED") << "\n";

@@ -173,10 +173,10 @@ int DetectProtocol(const ProtocolFamilyLists& lists) {
   return kFamilyEsc;
 }
 
-std::optional<FirmwareParts> ReadFirmwareParts() {
+std::optional<FirmwareParts> ReadFirmwareParts(bool showOpenError) {
   const int opened = OpenTspl(CurrentPortString());
   if (!IsOpenSuccess(opened)) {
-    ShowCodeFirstOpenError(opened);
+    if (showOpenError) ShowCodeFirstOpenError(opened);
     return std::nullopt;
   }
   std::optional<FirmwareParts> parts;
@@ -190,6 +190,12 @@ std::optional<FirmwareParts> ReadFirmwareParts() {
   }
   CloseTspl();
   return parts;
+}
+
+std::string FirmwareVersionText(const std::optional<FirmwareParts>& parts) {
+  if (!parts) return {};
+  return "V " + std::to_string((*parts)[0]) + "." + std::to_string((*parts)[1]) + "." +
+         std::to_string((*parts)[2]);
 }
 
 bool FirmwarePartsAtLeast(const FirmwareParts& have, const std::string& required) {

@@ -61,8 +61,11 @@ bool FirmwareAtLeast(const std::string& required);
 // The version bytes (major, minor, patch) of the printer on the current port, opened and closed
 // here as FirmwareAtLeast does; nullopt when the port does not open (the error box is shown) or
 // the printer answers fewer than three bytes.
+// `showOpenError` false: a port that does not open is told by nullopt alone, with no box.
 using FirmwareParts = std::array<int, 3>;
-std::optional<FirmwareParts> ReadFirmwareParts();
+std::optional<FirmwareParts> ReadFirmwareParts(bool showOpenError = true);
+// The version as a settings profile records it, "V a.b.c"; empty when the printer gives none.
+std::string FirmwareVersionText(const std::optional<FirmwareParts>& parts);
 // True when `have` is equal to or higher than `required` ("a.b.c", compared as FirmwareAtLeast).
 bool FirmwarePartsAtLeast(const FirmwareParts& have, const std::string& required);
 

@@ -7,6 +7,7 @@
 #include "core/mdlGlobalVar.h"
 #include "device/mdlCommands.h"
 #include "device/mdlDevBasePrt.h"
+#include "device/mdlReplies.h"
 #include "params/BlockField.h"
 #include "params/FieldRules.h"
 
@@ -185,6 +186,7 @@ NumberedKeyExchange DeviceNumberedKeyExchange() {
     EnsurePrinter();
     return DoKey(Key(name));
   };
+  x.Firmware = [] { return FirmwareVersionText(ReadFirmwareParts(false)); };
   return x;
 }
 

@@ -45,6 +45,9 @@ struct NumberedKeyExchange {
   // twosComplement: SetKeyWordSigned, else SetKeyWord (the plain form).
   std::function<int(std::uint8_t, std::uint16_t, int, bool twosComplement)> SetWord;
   std::function<int(std::string_view key)> Do;  // bare key name; opens and releases itself
+  // The firmware version for a saved profile ("V a.b.c"; empty when the printer gives none);
+  // opens and closes the port itself. Unset: profiles record no version.
+  std::function<std::string()> Firmware;
   // Holds the port from the speed limits to the last key read, and for a whole Set (empty: each
   // step opens for itself). The port check before reading stays a check of its own.
   PortHolder Hold;

@@ -184,6 +184,7 @@ TEST_F(BlockProfileTest, SaveWritesTheShownValuesAndLoadThenSetPutsThemBack) {
   EXPECT_EQ(saved.form, "M02");
   EXPECT_EQ(saved.family, "block");
   EXPECT_EQ(saved.model, "M04");
+  EXPECT_EQ(saved.firmware, "V 1.3.0");  // the emulated M04's version bytes 1, 3, 0
   EXPECT_FALSE(saved.identity);
   EXPECT_FALSE(saved.saved.empty());
   const auto settings = SettingsOf(saved);
@@ -283,6 +284,27 @@ TEST_F(BlockProfileTest, ItemTextsAreEnglishWhateverTheInterfaceLanguage) {
   LoadFrom(path);
   EXPECT_TRUE(prompt_->Entries().empty()) << prompt_->Entries().front().text;
   EXPECT_EQ(Combo("cmbJudgePaperMode")->currentIndex(), 2);
+}
+
+TEST_F(BlockProfileTest, TheVersionIsAskedOnceAndAPrinterSilentToItStillGetsItsProfile) {
+  StartOn("M02", "M04");
+  Open("M02", CurrentModelContext());
+  ASSERT_TRUE(form_->BlockWasRead());
+  emulator_->AddFault(*emu::ParseFault("no-reply@version"));
+  prompt_->Clear();
+  const std::size_t asked = CountOf("version");
+  const std::string first = files_.Path("first.ini");
+  const std::string second = files_.Path("second.ini");
+  SaveAs(first);
+  SaveAs(second);
+  EXPECT_TRUE(prompt_->Entries().empty());  // no box for the missing version
+  EXPECT_EQ(CountOf("version"), asked + 1);
+  const SettingsProfile one = ParsedFile(first);
+  const SettingsProfile two = ParsedFile(second);
+  EXPECT_EQ(one.firmware, "");
+  EXPECT_EQ(two.firmware, "");
+  EXPECT_EQ(SettingsOf(one), SettingsOf(two));
+  EXPECT_EQ(SettingsOf(one).at("PrintType"), "0");
 }
 
 TEST_F(BlockProfileTest, NothingIsSavedOrFilledWhenTheBlockWasNotRead) {
@@ -555,6 +577,7 @@ TEST_F(NumberedProfileTest, M14ProfileRestoresTheKeysAndLeavesTheBluetoothNameOu
   const SettingsProfile saved = ParsedFile(path);
   EXPECT_EQ(saved.family, "numbered");
   EXPECT_EQ(saved.form, "M14");
+  EXPECT_EQ(saved.firmware, "V 1.4.1");
   const auto settings = SettingsOf(saved);
   EXPECT_EQ(settings.at("DetectMode"), "Black mark paper");
   EXPECT_EQ(settings.at("Density"), "12");

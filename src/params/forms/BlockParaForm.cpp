@@ -142,6 +142,7 @@ BlockExchange DeviceBlockExchange() {
   BlockExchange exchange;
   exchange.Read = [](ParamBlock& block) { return ReadParameterBlock(block); };
   exchange.Write = [](ParamBlock& block) { return WriteParameterBlock(block); };
+  exchange.Firmware = [] { return FirmwareVersionText(ReadFirmwareParts(false)); };
   return exchange;
 }
 
@@ -170,6 +171,10 @@ TBlockParaForm::TBlockParaForm(std::string_view formName, ModelContext context,
   access.form = name_;
   access.model = context_.listedName.empty() ? context_.baseName : context_.listedName;
   access.ready = [this] { return readOk_; };
+  access.firmware = [this] {
+    return AskFirmwareOnce(this, exchange_.Firmware, ParaBusyText("_Busy_ReadSettings", name_),
+                           &firmware_);
+  };
   access.capture = [this] { return ProfileSettings(); };
   access.check = [this](const std::vector<ProfileSetting>& s) { return CheckProfileSettings(s); };
   access.fill = [this](const std::vector<ProfileSetting>& s) { return FillProfileSettings(s); };

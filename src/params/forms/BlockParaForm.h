@@ -48,6 +48,9 @@ struct ControlCaption {
 struct BlockExchange {
   std::function<std::string(ParamBlock&)> Read;
   std::function<bool(ParamBlock&)> Write;
+  // The printer's firmware version for a saved profile ("V a.b.c"; empty when it gives none).
+  // Asked once, when a profile is first saved; unset: profiles record no version.
+  std::function<std::string()> Firmware;
 };
 BlockExchange DeviceBlockExchange();
 
@@ -167,6 +170,7 @@ class TBlockParaForm : public TParaFormDialog {
   std::vector<std::string> notShownExactly_;   // controls showing a stand-in for their value
   QLabel* lblKeptAsRead_ = nullptr;
   bool readOk_ = false;
+  std::optional<std::string> firmware_;  // asked for the first saved profile
   ReadFailure readFailure_ = ReadFailure::CloseByTimer;
 };
 

@@ -70,6 +70,10 @@ TNumberedKeyForm::TNumberedKeyForm(const char* objectName, NumberedForm kind, Mo
   access.form = kind_ == NumberedForm::M14 ? "M14" : "M01P";
   access.model = context_.listedName.empty() ? context_.baseName : context_.listedName;
   access.ready = [this] { return read_.opened && read_.complete && btnSet_->isEnabled(); };
+  access.firmware = [this] {
+    return AskFirmwareOnce(this, x_.Firmware, ParaBusyText("_Busy_ReadSettings", S(objectName())),
+                           &firmware_);
+  };
   access.capture = [this] { return ProfileSettings(); };
   access.check = [this](const std::vector<ProfileSetting>& s) { return CheckProfileSettings(s); };
   access.fill = [this](const std::vector<ProfileSetting>& s) { return FillProfileSettings(s); };

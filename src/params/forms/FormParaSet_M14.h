@@ -126,6 +126,7 @@ class TNumberedKeyForm : public TParaFormDialog {
 
  private:
   void ShowRead();
+  std::optional<std::string> firmware_;  // asked for the first saved profile
   // Checks the settings against the keys the form takes; fills `values` with each setting's
   // key and the item text or value as the form shows it. The first setting at fault, or empty.
   std::string ParseProfile(const std::vector<ProfileSetting>& settings,

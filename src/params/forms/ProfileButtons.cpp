@@ -21,6 +21,7 @@
 #include "core/Settings.h"
 #include "params/NumberedKeys.h"
 #include "params/forms/ParaFormTexts.h"
+#include "ui/ExchangeRunner.h"
 #include "ui/QtText.h"
 
 namespace tarq {
@@ -143,6 +144,15 @@ void ProfileButtons::btnLoadProfileClick() {
   }
   const std::string path = AskForFile(form_, false);
   if (!path.empty()) LoadFrom(path);
+}
+
+std::string AskFirmwareOnce(QWidget* form, const std::function<std::string()>& ask,
+                            const std::string& busyText, std::optional<std::string>* kept) {
+  if (!kept->has_value() && ask) {
+    std::string version;
+    if (RunExchange(form, busyText, [&] { version = ask(); })) *kept = version;
+  }
+  return kept->value_or(std::string());
 }
 
 bool ProfileButtons::SaveTo(const std::string& path) {

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ struct ProfileFormAccess {
   // Fills the controls with checked settings.
   std::function<ProfileFill(const std::vector<ProfileSetting>&)> fill;
 };
+
+// The firmware version for a form's profiles: `ask` run once off the window thread (with
+// `busyText` shown), its answer kept in `*kept`; empty when `ask` is unset or was cancelled.
+std::string AskFirmwareOnce(QWidget* form, const std::function<std::string()>& ask,
+                            const std::string& busyText, std::optional<std::string>* kept);
 
 // The file dialog: asked for a file to save into (save) or to load; empty when cancelled.
 using ProfileFileChooser = std::function<std::string(QWidget* parent, bool save)>;
