@@ -159,6 +159,9 @@ TEST_F(CliDownload, CtrlCStopsBeforeTheNextPacketWithItsOwnExitCode) {
     std::raise(SIGINT);
     for (int i = 0; i < 1000 && !CancelRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
+  // The handler before the run (SIG_IGN when the tests run in the background of a shell).
+  struct sigaction before {};
+  ::sigaction(SIGINT, nullptr, &before);
   const CliRun run = Run({"--port", Port(), "font", "download", WriteFile("A.TTF", Patterned(5000))});
   SetWaitFunction([](int) {});
   ClearCancel();
@@ -167,11 +170,10 @@ TEST_F(CliDownload, CtrlCStopsBeforeTheNextPacketWithItsOwnExitCode) {
   EXPECT_TRUE(AllConnectionsClosed());
   emulator_->WaitForCommand("download-packet");
   EXPECT_EQ(PacketsReceived().size(), 1u);
-  // The handler is gone again: the default action would end the test program, so only check it
-  // is not ours any more.
+  // The handler is the one before the run again.
   struct sigaction now {};
   ::sigaction(SIGINT, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_EQ(now.sa_handler, before.sa_handler);
 }
 
 TEST_F(CliDownload, CtrlCStopsAUserFontBeforeItsNextPacket) {

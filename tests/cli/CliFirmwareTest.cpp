@@ -181,6 +181,9 @@ TEST_F(CliFirmware, CtrlCStopsBeforeTheNextPacketAndSaysHowToGoOn) {
   SetWaitFunction([&tenMsWaits](int ms) {
     if (ms == 10 && ++tenMsWaits == 3) std::raise(SIGINT);
   });
+  // The handler before the run (SIG_IGN when the tests run in the background of a shell).
+  struct sigaction before {};
+  ::sigaction(SIGINT, nullptr, &before);
   const CliRun run = Run({"--port", Port(), "--model", "M14 Pro", "firmware", "bin", WriteFile("fw.bin", Patterned(10000))});
   SetWaitFunction([](int) {});
   EXPECT_EQ(run.code, cli::kExitCancelled) << run.err;
@@ -189,7 +192,7 @@ TEST_F(CliFirmware, CtrlCStopsBeforeTheNextPacketAndSaysHowToGoOn) {
   EXPECT_EQ(EntriesOf("ota-packet").size(), 1u);
   struct sigaction now {};
   ::sigaction(SIGINT, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL) << "the handler is the previous one again";
+  EXPECT_EQ(now.sa_handler, before.sa_handler) << "the handler is the previous one again";
 }
 
 // ---- update packages -------------------------------------------------------------------------

@@ -71,7 +71,7 @@ TNumberedKeyForm::TNumberedKeyForm(const char* objectName, NumberedForm kind, Mo
   access.model = context_.listedName.empty() ? context_.baseName : context_.listedName;
   access.ready = [this] { return read_.opened && read_.complete && btnSet_->isEnabled(); };
   access.firmware = [this] {
-    return AskFirmwareOnce(this, x_.Firmware, ParaBusyText("_Busy_ReadSettings", S(objectName())),
+    return AskFirmwareOnce(this, x_.Firmware, ParaBusyText("_Busy_ReadSettings", S(this->objectName())),
                            &firmware_);
   };
   access.capture = [this] { return ProfileSettings(); };
