@@ -10,9 +10,13 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <type_traits>
 
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -28,19 +32,36 @@ bool OnWindowThread() {
          QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Runs f on the window thread and returns its result; the calling thread waits for it.
+// Runs f on the window thread and returns its result; the calling thread waits for it. The
+// hand-over is ordered by a mutex of our own rather than by a blocking queued call: Qt's event
+// queue and semaphore are futexes that ThreadSanitizer cannot see, ours it can, so what the work
+// wrote before the call is seen as written before the window thread reads it, and the other way.
 template <class F>
 auto CallOnWindowThread(F f) -> decltype(f()) {
   if (OnWindowThread()) return f();
   using Result = decltype(f());
-  if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), f, Qt::BlockingQueuedConnection);
-  } else {
-    Result result{};
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { result = f(); }, Qt::BlockingQueuedConnection);
-    return result;
-  }
+  using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::optional<Stored> result;
+  std::unique_lock lock(mutex);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [&] {
+        const std::lock_guard guard(mutex);  // the caller waits, so this takes it at once
+        if constexpr (std::is_void_v<Result>) {
+          f();
+          result = true;
+        } else {
+          result = f();
+        }
+        done = true;
+        finished.notify_one();
+      },
+      Qt::QueuedConnection);
+  finished.wait(lock, [&] { return done; });
+  if constexpr (!std::is_void_v<Result>) return std::move(*result);
 }
 
 // While the work runs, every prompt it raises is shown by the window thread, one at a time in
