@@ -30,6 +30,7 @@
 #include "ui/LanguageFont.h"
 #include "ui/ExchangeRunner.h"
 #include "ui/QtText.h"
+#include "ui/ThreadHandOff.h"
 
 namespace tarq {
 
@@ -554,9 +555,11 @@ std::vector<DiscoveredPrinter> T_frmPrinterManage_Label::RunSearch(bool* cancell
   options.scan.cancel = &cancel;
   QProgressDialog* bar = &progress;
   options.scan.progress = [bar](std::size_t done, std::size_t total) {
+    MarkHandOff();
     QMetaObject::invokeMethod(
         bar,
         [bar, done, total] {
+          MarkTakeOver();
           bar->setMaximum(static_cast<int>(total));
           bar->setValue(static_cast<int>(done));
         },
@@ -567,7 +570,14 @@ std::vector<DiscoveredPrinter> T_frmPrinterManage_Label::RunSearch(bool* cancell
   std::thread worker([&] {
     result = DiscoverPrinters(subnets, options);
     finished = true;
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    MarkHandOff();
+    QMetaObject::invokeMethod(
+        &loop,
+        [&loop] {
+          MarkTakeOver();
+          loop.quit();
+        },
+        Qt::QueuedConnection);
   });
   progress.show();
   loop.exec();

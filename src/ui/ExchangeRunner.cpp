@@ -10,10 +10,8 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -22,6 +20,7 @@
 #include "core/Settings.h"
 #include "device/PrinterSession.h"
 #include "ui/QtText.h"
+#include "ui/ThreadHandOff.h"
 
 namespace tarq {
 
@@ -32,35 +31,28 @@ bool OnWindowThread() {
          QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Runs f on the window thread and returns its result; the calling thread waits for it. The
-// hand-over is ordered by a mutex of our own rather than by a blocking queued call: Qt's event
-// queue and semaphore are futexes that ThreadSanitizer cannot see, ours it can, so what the work
-// wrote before the call is seen as written before the window thread reads it, and the other way.
+// Runs f on the window thread and returns its result; the calling thread waits for it.
 template <class F>
 auto CallOnWindowThread(F f) -> decltype(f()) {
   if (OnWindowThread()) return f();
   using Result = decltype(f());
   using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
   std::optional<Stored> result;
-  std::unique_lock lock(mutex);
+  MarkHandOff();
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [&] {
-        const std::lock_guard guard(mutex);  // the caller waits, so this takes it at once
+        MarkTakeOver();
         if constexpr (std::is_void_v<Result>) {
           f();
           result = true;
         } else {
           result = f();
         }
-        done = true;
-        finished.notify_one();
+        MarkHandOff();  // the answer goes back
       },
-      Qt::QueuedConnection);
-  finished.wait(lock, [&] { return done; });
+      Qt::BlockingQueuedConnection);
+  MarkTakeOver();
   if constexpr (!std::is_void_v<Result>) return std::move(*result);
 }
 
@@ -204,7 +196,14 @@ bool RunExchange(QWidget* window, const std::string& busyText, const std::functi
       } catch (...) {
         failure = std::current_exception();
       }
-      QMetaObject::invokeMethod(&relay, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+      MarkHandOff();
+      QMetaObject::invokeMethod(
+          &relay,
+          [&loop] {
+            MarkTakeOver();
+            loop.quit();
+          },
+          Qt::QueuedConnection);
     });
     loop.exec();  // the quit above is always delivered here, also when the work was quick
     worker.join();  // the work has returned: the thread only ends now

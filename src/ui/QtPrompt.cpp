@@ -8,6 +8,7 @@
 
 #include "ui/FormMsgBox.h"
 #include "ui/QtText.h"
+#include "ui/ThreadHandOff.h"
 
 namespace tarq {
 
@@ -20,11 +21,28 @@ template <class F>
 auto OnWindowThread(F f) -> decltype(f()) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() == app->thread()) return f();
+  MarkHandOff();
   if constexpr (std::is_void_v<decltype(f())>) {
-    QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+          MarkTakeOver();
+          f();
+          MarkHandOff();
+        },
+        Qt::BlockingQueuedConnection);
+    MarkTakeOver();
   } else {
     decltype(f()) result{};
-    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+          MarkTakeOver();
+          result = f();
+          MarkHandOff();
+        },
+        Qt::BlockingQueuedConnection);
+    MarkTakeOver();
     return result;
   }
 }

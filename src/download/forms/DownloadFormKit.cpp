@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "ui/ExchangeRunner.h"
 #include "ui/QtText.h"
+#include "ui/ThreadHandOff.h"
 
 namespace tarq {
 
@@ -92,9 +93,11 @@ bool RunInSession(QWidget* window, const std::function<void()>& work, SessionLib
 
 void PostTo(QObject* receiver, std::function<void()> call) {
   QPointer<QObject> guard(receiver);
+  MarkHandOff();
   QMetaObject::invokeMethod(
       receiver,
       [guard, call = std::move(call)] {
+        MarkTakeOver();
         if (guard) call();
       },
       Qt::QueuedConnection);

@@ -28,6 +28,7 @@
 #include "ui/LanguageFont.h"
 #include "ui/QtText.h"
 #include "ui/RadioGroup.h"
+#include "ui/ThreadHandOff.h"
 
 namespace tarq {
 
@@ -428,8 +429,10 @@ bool TNamedParaForm::ReadParameters() {
   reading_ = true;
   const bool finished = RunExchange(this, ParaBusyText("_Busy_ReadSettings", S(objectName())), [&] {
     read = ReadNamedValues(exchange_, form_, context_, releaseSettable_, [self](std::string_view entry) {
+      MarkHandOff();
       QMetaObject::invokeMethod(
           self, [self, name = std::string(entry)] {
+            MarkTakeOver();
             if (self && self->reading_) self->BeforeReading(name);
           },
           Qt::QueuedConnection);

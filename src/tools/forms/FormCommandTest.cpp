@@ -31,6 +31,7 @@
 #include "ui/ExchangeRunner.h"
 #include "ui/LanguageFont.h"
 #include "ui/QtText.h"
+#include "ui/ThreadHandOff.h"
 
 namespace tarq {
 
@@ -375,16 +376,33 @@ void T_frmCommandTest::btnSendClick() {
     repeat_.Start(
         port_, std::move(plan),
         [this](int sent) {
+          MarkHandOff();
           QMetaObject::invokeMethod(this, [this, sent] {
+            MarkTakeOver();
             counter_ = sent;
             ShowCounter();
           }, Qt::QueuedConnection);
         },
         [this](const std::string& reply) {
-          QMetaObject::invokeMethod(this, [this, reply] { AppendReceived(reply); },
-                                    Qt::QueuedConnection);
+          MarkHandOff();
+          QMetaObject::invokeMethod(
+              this,
+              [this, reply] {
+                MarkTakeOver();
+                AppendReceived(reply);
+              },
+              Qt::QueuedConnection);
         },
-        [this] { QMetaObject::invokeMethod(this, [this] { RepeatEnded(); }, Qt::QueuedConnection); });
+        [this] {
+          MarkHandOff();
+          QMetaObject::invokeMethod(
+              this,
+              [this] {
+                MarkTakeOver();
+                RepeatEnded();
+              },
+              Qt::QueuedConnection);
+        });
     return;
   }
 
