@@ -555,29 +555,33 @@ std::vector<DiscoveredPrinter> T_frmPrinterManage_Label::RunSearch(bool* cancell
   options.scan.cancel = &cancel;
   QProgressDialog* bar = &progress;
   options.scan.progress = [bar](std::size_t done, std::size_t total) {
-    MarkHandOff();
-    QMetaObject::invokeMethod(
-        bar,
-        [bar, done, total] {
-          MarkTakeOver();
-          bar->setMaximum(static_cast<int>(total));
-          bar->setValue(static_cast<int>(done));
-        },
-        Qt::QueuedConnection);
+    {
+      const HandOff handOff;
+      QMetaObject::invokeMethod(
+          bar,
+          [bar, done, total] {
+            MarkTakeOver();
+            bar->setMaximum(static_cast<int>(total));
+            bar->setValue(static_cast<int>(done));
+          },
+          Qt::QueuedConnection);
+    }
   };
   DiscoveryResult result;
   std::atomic<bool> finished{false};
   std::thread worker([&] {
     result = DiscoverPrinters(subnets, options);
     finished = true;
-    MarkHandOff();
-    QMetaObject::invokeMethod(
-        &loop,
-        [&loop] {
-          MarkTakeOver();
-          loop.quit();
-        },
-        Qt::QueuedConnection);
+    {
+      const HandOff handOff;
+      QMetaObject::invokeMethod(
+          &loop,
+          [&loop] {
+            MarkTakeOver();
+            loop.quit();
+          },
+          Qt::QueuedConnection);
+    }
   });
   progress.show();
   loop.exec();

@@ -36,24 +36,13 @@ template <class F>
 auto CallOnWindowThread(F f) -> decltype(f()) {
   if (OnWindowThread()) return f();
   using Result = decltype(f());
-  using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
-  std::optional<Stored> result;
-  MarkHandOff();
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [&] {
-        MarkTakeOver();
-        if constexpr (std::is_void_v<Result>) {
-          f();
-          result = true;
-        } else {
-          result = f();
-        }
-        MarkHandOff();  // the answer goes back
-      },
-      Qt::BlockingQueuedConnection);
-  MarkTakeOver();
-  if constexpr (!std::is_void_v<Result>) return std::move(*result);
+  if constexpr (std::is_void_v<Result>) {
+    CallAndWait(QCoreApplication::instance(), f);
+  } else {
+    std::optional<Result> result;
+    CallAndWait(QCoreApplication::instance(), [&] { result = f(); });
+    return std::move(*result);
+  }
 }
 
 // While the work runs, every prompt it raises is shown by the window thread, one at a time in
@@ -196,7 +185,7 @@ bool RunExchange(QWidget* window, const std::string& busyText, const std::functi
       } catch (...) {
         failure = std::current_exception();
       }
-      MarkHandOff();
+      const HandOff handOff;
       QMetaObject::invokeMethod(
           &relay,
           [&loop] {

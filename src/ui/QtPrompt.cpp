@@ -21,28 +21,11 @@ template <class F>
 auto OnWindowThread(F f) -> decltype(f()) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() == app->thread()) return f();
-  MarkHandOff();
   if constexpr (std::is_void_v<decltype(f())>) {
-    QMetaObject::invokeMethod(
-        app,
-        [&] {
-          MarkTakeOver();
-          f();
-          MarkHandOff();
-        },
-        Qt::BlockingQueuedConnection);
-    MarkTakeOver();
+    CallAndWait(app, f);
   } else {
     decltype(f()) result{};
-    QMetaObject::invokeMethod(
-        app,
-        [&] {
-          MarkTakeOver();
-          result = f();
-          MarkHandOff();
-        },
-        Qt::BlockingQueuedConnection);
-    MarkTakeOver();
+    CallAndWait(app, [&] { result = f(); });
     return result;
   }
 }

@@ -1,5 +1,8 @@
 #include "ui/ThreadHandOff.h"
 
+#include <QMetaObject>
+#include <QObject>
+#include <condition_variable>
 #include <mutex>
 
 namespace tarq {
@@ -12,9 +15,30 @@ std::mutex& HandOffMutex() {
 
 }  // namespace
 
-// Unlocking is the release the other side's lock acquires: everything written before the
-// hand-off is seen by the take-over that follows it.
-void MarkHandOff() { const std::lock_guard lock(HandOffMutex()); }
+HandOff::HandOff() { HandOffMutex().lock(); }
+HandOff::~HandOff() { HandOffMutex().unlock(); }
+
 void MarkTakeOver() { const std::lock_guard lock(HandOffMutex()); }
+
+void CallAndWait(QObject* receiver, const std::function<void()>& call) {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  {
+    const HandOff handOff;
+    QMetaObject::invokeMethod(
+        receiver,
+        [&] {
+          MarkTakeOver();
+          call();
+          const std::lock_guard lock(mutex);
+          done = true;
+          finished.notify_one();
+        },
+        Qt::QueuedConnection);
+  }
+  std::unique_lock lock(mutex);
+  finished.wait(lock, [&] { return done; });
+}
 
 }  // namespace tarq

@@ -1,14 +1,30 @@
 // Work handed from one thread to another through Qt's event queue (QMetaObject::invokeMethod) is
 // ordered by Qt's own locks, futexes that ThreadSanitizer cannot see, so it would take what the
-// sender wrote before posting and the posted call reads for a race. These two marks add an order
-// it can see: the sending side marks the hand-off just before it posts, the posted call marks the
-// take-over first thing (and the other way round for an answer that comes back). Both take one
-// mutex of ours, briefly and almost never contended.
+// sender wrote before posting, and the call Qt copies for the queue, for a race with the posted
+// call reading them. A mutex of ours adds an order it can see: the sender posts inside a HandOff
+// (the mutex held across the post), the posted call begins with MarkTakeOver (takes it once), so
+// everything up to the end of the post comes before the call. Held for the post only: never
+// across a blocking call.
 #pragma once
+
+#include <functional>
+
+class QObject;
 
 namespace tarq {
 
-void MarkHandOff();
+class HandOff {
+ public:
+  HandOff();
+  ~HandOff();
+  HandOff(const HandOff&) = delete;
+  HandOff& operator=(const HandOff&) = delete;
+};
+
 void MarkTakeOver();
+
+// Runs `call` on the thread of `receiver` and returns when it has run: a blocking queued call
+// whose order both ways ThreadSanitizer sees. Not for the receiver's own thread.
+void CallAndWait(QObject* receiver, const std::function<void()>& call);
 
 }  // namespace tarq

@@ -93,14 +93,16 @@ bool RunInSession(QWidget* window, const std::function<void()>& work, SessionLib
 
 void PostTo(QObject* receiver, std::function<void()> call) {
   QPointer<QObject> guard(receiver);
-  MarkHandOff();
-  QMetaObject::invokeMethod(
-      receiver,
-      [guard, call = std::move(call)] {
-        MarkTakeOver();
-        if (guard) call();
-      },
-      Qt::QueuedConnection);
+  {
+    const HandOff handOff;
+    QMetaObject::invokeMethod(
+        receiver,
+        [guard, call = std::move(call)] {
+          MarkTakeOver();
+          if (guard) call();
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 // Posts every report to the window; the window sets alive to false (on its thread) when it goes,

@@ -429,13 +429,15 @@ bool TNamedParaForm::ReadParameters() {
   reading_ = true;
   const bool finished = RunExchange(this, ParaBusyText("_Busy_ReadSettings", S(objectName())), [&] {
     read = ReadNamedValues(exchange_, form_, context_, releaseSettable_, [self](std::string_view entry) {
-      MarkHandOff();
-      QMetaObject::invokeMethod(
-          self, [self, name = std::string(entry)] {
-            MarkTakeOver();
-            if (self && self->reading_) self->BeforeReading(name);
-          },
-          Qt::QueuedConnection);
+      {
+        const HandOff handOff;
+        QMetaObject::invokeMethod(
+            self, [self, name = std::string(entry)] {
+              MarkTakeOver();
+              if (self && self->reading_) self->BeforeReading(name);
+            },
+            Qt::QueuedConnection);
+      }
     });
   });
   reading_ = false;  // a status posted by the exchange but not yet shown stays unshown

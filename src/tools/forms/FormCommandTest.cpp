@@ -376,32 +376,38 @@ void T_frmCommandTest::btnSendClick() {
     repeat_.Start(
         port_, std::move(plan),
         [this](int sent) {
-          MarkHandOff();
-          QMetaObject::invokeMethod(this, [this, sent] {
-            MarkTakeOver();
-            counter_ = sent;
-            ShowCounter();
-          }, Qt::QueuedConnection);
+          {
+            const HandOff handOff;
+            QMetaObject::invokeMethod(this, [this, sent] {
+              MarkTakeOver();
+              counter_ = sent;
+              ShowCounter();
+            }, Qt::QueuedConnection);
+          }
         },
         [this](const std::string& reply) {
-          MarkHandOff();
-          QMetaObject::invokeMethod(
-              this,
-              [this, reply] {
-                MarkTakeOver();
-                AppendReceived(reply);
-              },
-              Qt::QueuedConnection);
+          {
+            const HandOff handOff;
+            QMetaObject::invokeMethod(
+                this,
+                [this, reply] {
+                  MarkTakeOver();
+                  AppendReceived(reply);
+                },
+                Qt::QueuedConnection);
+          }
         },
         [this] {
-          MarkHandOff();
-          QMetaObject::invokeMethod(
-              this,
-              [this] {
-                MarkTakeOver();
-                RepeatEnded();
-              },
-              Qt::QueuedConnection);
+          {
+            const HandOff handOff;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                  MarkTakeOver();
+                  RepeatEnded();
+                },
+                Qt::QueuedConnection);
+          }
         });
     return;
   }
