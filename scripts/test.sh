@@ -33,7 +33,8 @@ fi
 # that forks) stay single-threaded and are left to the sanitizer build.
 programs=(
   core_tests device_tests emulator_tests download_tests download_forms_tests tools_tests
-  tool_forms_tests app_tests cli_tests e2e_tests fwupdate_tests
+  tool_forms_tests app_tests cli_tests cli_replay_tests e2e_tests fault_tests profile_buttons_tests
+  fwupdate_tests
 )
 # Only these programs (and the program folder's files they read) are built: the rest of a second
 # full build would cost time and test nothing here.
