@@ -555,33 +555,17 @@ std::vector<DiscoveredPrinter> T_frmPrinterManage_Label::RunSearch(bool* cancell
   options.scan.cancel = &cancel;
   QProgressDialog* bar = &progress;
   options.scan.progress = [bar](std::size_t done, std::size_t total) {
-    {
-      const HandOff handOff;
-      QMetaObject::invokeMethod(
-          bar,
-          [bar, done, total] {
-            MarkTakeOver();
-            bar->setMaximum(static_cast<int>(total));
-            bar->setValue(static_cast<int>(done));
-          },
-          Qt::QueuedConnection);
-    }
+    PostToThreadOf(bar, [bar, done, total] {
+      bar->setMaximum(static_cast<int>(total));
+      bar->setValue(static_cast<int>(done));
+    });
   };
   DiscoveryResult result;
   std::atomic<bool> finished{false};
   std::thread worker([&] {
     result = DiscoverPrinters(subnets, options);
     finished = true;
-    {
-      const HandOff handOff;
-      QMetaObject::invokeMethod(
-          &loop,
-          [&loop] {
-            MarkTakeOver();
-            loop.quit();
-          },
-          Qt::QueuedConnection);
-    }
+    PostToThreadOf(&loop, [&loop] { loop.quit(); });
   });
   progress.show();
   loop.exec();

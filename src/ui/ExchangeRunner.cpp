@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <type_traits>
 
 #include "core/Prompt.h"
 #include "core/Settings.h"
@@ -25,25 +24,6 @@
 namespace tarq {
 
 namespace {
-
-bool OnWindowThread() {
-  return QCoreApplication::instance() == nullptr ||
-         QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-// Runs f on the window thread and returns its result; the calling thread waits for it.
-template <class F>
-auto CallOnWindowThread(F f) -> decltype(f()) {
-  if (OnWindowThread()) return f();
-  using Result = decltype(f());
-  if constexpr (std::is_void_v<Result>) {
-    CallAndWait(QCoreApplication::instance(), f);
-  } else {
-    std::optional<Result> result;
-    CallAndWait(QCoreApplication::instance(), [&] { result = f(); });
-    return std::move(*result);
-  }
-}
 
 // While the work runs, every prompt it raises is shown by the window thread, one at a time in
 // the order raised (the work waits for each answer), whatever prompt is installed.
@@ -185,14 +165,7 @@ bool RunExchange(QWidget* window, const std::string& busyText, const std::functi
       } catch (...) {
         failure = std::current_exception();
       }
-      const HandOff handOff;
-      QMetaObject::invokeMethod(
-          &relay,
-          [&loop] {
-            MarkTakeOver();
-            loop.quit();
-          },
-          Qt::QueuedConnection);
+      PostToThreadOf(&relay, [&loop] { loop.quit(); });
     });
     loop.exec();  // the quit above is always delivered here, also when the work was quick
     worker.join();  // the work has returned: the thread only ends now

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QThread>
-#include <type_traits>
 
 #include "ui/FormMsgBox.h"
 #include "ui/QtText.h"
@@ -17,18 +15,6 @@ namespace {
 // A box is always shown by the window thread: called from another thread (an exchange that
 // runs on a worker), the call is handed to the window thread and waits for its answer, so boxes
 // come one at a time in the order the work raises them.
-template <class F>
-auto OnWindowThread(F f) -> decltype(f()) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr || QThread::currentThread() == app->thread()) return f();
-  if constexpr (std::is_void_v<decltype(f())>) {
-    CallAndWait(app, f);
-  } else {
-    decltype(f()) result{};
-    CallAndWait(app, [&] { result = f(); });
-    return result;
-  }
-}
 
 void ShowBoxHere(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
   QMessageBox box(icon, Q(caption), Q(text), QMessageBox::Ok, QApplication::activeWindow());
@@ -37,7 +23,7 @@ void ShowBoxHere(QMessageBox::Icon icon, const std::string& caption, const std::
 }
 
 void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
-  OnWindowThread([&] { ShowBoxHere(icon, caption, text); });
+  CallOnWindowThread([&] { ShowBoxHere(icon, caption, text); });
 }
 
 }  // namespace
@@ -55,7 +41,7 @@ void QtPrompt::Warning(const std::string& caption, const std::string& text) {
 }
 
 bool QtPrompt::Question(const std::string& caption, const std::string& text) {
-  return OnWindowThread([&] { return QuestionHere(caption, text); });
+  return CallOnWindowThread([&] { return QuestionHere(caption, text); });
 }
 
 bool QtPrompt::QuestionHere(const std::string& caption, const std::string& text) {
@@ -69,7 +55,7 @@ bool QtPrompt::QuestionHere(const std::string& caption, const std::string& text)
 
 std::optional<std::string> QtPrompt::Input(const std::string& caption, const std::string& prompt,
                                            const std::string& initial) {
-  return OnWindowThread([&] { return InputHere(caption, prompt, initial); });
+  return CallOnWindowThread([&] { return InputHere(caption, prompt, initial); });
 }
 
 std::optional<std::string> QtPrompt::InputHere(const std::string& caption,
@@ -83,7 +69,7 @@ std::optional<std::string> QtPrompt::InputHere(const std::string& caption,
 }
 
 void QtPrompt::OwnMessage(const std::string& text) {
-  OnWindowThread([&] { OwnMessageHere(text); });
+  CallOnWindowThread([&] { OwnMessageHere(text); });
 }
 
 void QtPrompt::OwnMessageHere(const std::string& text) {
@@ -92,7 +78,7 @@ void QtPrompt::OwnMessageHere(const std::string& text) {
 }
 
 void ShowBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
-  OnWindowThread([&] { ShowBoxHere(icon, caption, text); });
+  CallOnWindowThread([&] { ShowBoxHere(icon, caption, text); });
 }
 
 }  // namespace tarq

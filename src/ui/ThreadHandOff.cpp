@@ -41,4 +41,15 @@ void CallAndWait(QObject* receiver, const std::function<void()>& call) {
   finished.wait(lock, [&] { return done; });
 }
 
+void PostToThreadOf(QObject* receiver, std::function<void()> call) {
+  const HandOff handOff;
+  QMetaObject::invokeMethod(
+      receiver,
+      [call = std::move(call)] {
+        MarkTakeOver();
+        call();
+      },
+      Qt::QueuedConnection);
+}
+
 }  // namespace tarq

@@ -93,16 +93,9 @@ bool RunInSession(QWidget* window, const std::function<void()>& work, SessionLib
 
 void PostTo(QObject* receiver, std::function<void()> call) {
   QPointer<QObject> guard(receiver);
-  {
-    const HandOff handOff;
-    QMetaObject::invokeMethod(
-        receiver,
-        [guard, call = std::move(call)] {
-          MarkTakeOver();
-          if (guard) call();
-        },
-        Qt::QueuedConnection);
-  }
+  PostToThreadOf(receiver, [guard, call = std::move(call)] {
+    if (guard) call();
+  });
 }
 
 // Posts every report to the window; the window sets alive to false (on its thread) when it goes,

@@ -429,15 +429,9 @@ bool TNamedParaForm::ReadParameters() {
   reading_ = true;
   const bool finished = RunExchange(this, ParaBusyText("_Busy_ReadSettings", S(objectName())), [&] {
     read = ReadNamedValues(exchange_, form_, context_, releaseSettable_, [self](std::string_view entry) {
-      {
-        const HandOff handOff;
-        QMetaObject::invokeMethod(
-            self, [self, name = std::string(entry)] {
-              MarkTakeOver();
-              if (self && self->reading_) self->BeforeReading(name);
-            },
-            Qt::QueuedConnection);
-      }
+      PostToThreadOf(self, [self, name = std::string(entry)] {
+        if (self && self->reading_) self->BeforeReading(name);
+      });
     });
   });
   reading_ = false;  // a status posted by the exchange but not yet shown stays unshown

@@ -376,39 +376,13 @@ void T_frmCommandTest::btnSendClick() {
     repeat_.Start(
         port_, std::move(plan),
         [this](int sent) {
-          {
-            const HandOff handOff;
-            QMetaObject::invokeMethod(this, [this, sent] {
-              MarkTakeOver();
-              counter_ = sent;
-              ShowCounter();
-            }, Qt::QueuedConnection);
-          }
+          PostToThreadOf(this, [this, sent] {
+            counter_ = sent;
+            ShowCounter();
+          });
         },
-        [this](const std::string& reply) {
-          {
-            const HandOff handOff;
-            QMetaObject::invokeMethod(
-                this,
-                [this, reply] {
-                  MarkTakeOver();
-                  AppendReceived(reply);
-                },
-                Qt::QueuedConnection);
-          }
-        },
-        [this] {
-          {
-            const HandOff handOff;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                  MarkTakeOver();
-                  RepeatEnded();
-                },
-                Qt::QueuedConnection);
-          }
-        });
+        [this](const std::string& reply) { PostToThreadOf(this, [this, reply] { AppendReceived(reply); }); },
+        [this] { PostToThreadOf(this, [this] { RepeatEnded(); }); });
     return;
   }
 
