@@ -284,6 +284,12 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
     err << "error: " << FindNumberedKey(run.form, notice.code)->field << " could not be written"
         << (notice.error.empty() ? "" : ": " + notice.error) << "\n";
   }
+  if (written.failed) {
+    err << "error: " << LookupText("_Err_ParaSet")
+        << " (the printer did not take every key, or closed the connection before the settings "
+           "were saved)\n";
+    return kFailed;
+  }
   const auto before = lines(read.shown, {});
   const auto after = lines(shown, given);
   bool any = false;

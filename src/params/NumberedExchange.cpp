@@ -5,6 +5,7 @@
 
 #include "core/DebugLog.h"
 #include "core/mdlGlobalVar.h"
+#include "device/DeviceErrors.h"
 #include "device/mdlCommands.h"
 #include "device/mdlDevBasePrt.h"
 #include "device/mdlReplies.h"
@@ -37,9 +38,15 @@ std::optional<std::string> KeyReply(std::uint8_t group, std::uint16_t code, int 
 }
 
 // Pending input goes to the debug log as a count: it may hold a Bluetooth PIN.
-void DrainToLog(const NumberedKeyExchange& x, const std::string& logTag) {
-  const std::string pending = x.Drain ? x.Drain() : std::string();
-  WriteDebugLog(logTag + " pending input: " + std::to_string(pending.size()) + " byte(s)");
+// Returns false when the printer has closed the link.
+bool DrainToLog(const NumberedKeyExchange& x, const std::string& logTag) {
+  const std::optional<std::string> pending = x.Drain ? x.Drain() : std::optional<std::string>("");
+  if (!pending) {
+    WriteDebugLog(logTag + " pending input: the printer closed the connection");
+    return false;
+  }
+  WriteDebugLog(logTag + " pending input: " + std::to_string(pending->size()) + " byte(s)");
+  return true;
 }
 
 std::string TrimSpace(std::string_view text) {
@@ -146,10 +153,12 @@ NumberedKeyExchange DeviceNumberedKeyExchange() {
     return HoldPrinterSession();
   };
   x.GetValue = [](std::string_view name) { return GetValue(Key(name)); };
-  x.Drain = [] {
+  x.Drain = []() -> std::optional<std::string> {
     std::uint8_t buffer[512] = {};
     int count = 0;
-    if (ReadForFamily(buffer, sizeof buffer, &count) != 0) return std::string();
+    const int result = ReadForFamily(buffer, sizeof buffer, &count);
+    if (result == kErrConnectionClosed) return std::nullopt;
+    if (result != 0) return std::string();
     return std::string(reinterpret_cast<const char*>(buffer),
                        static_cast<std::size_t>(std::clamp(count, 0, 512)));
   };
@@ -625,7 +634,12 @@ NumberedWriteResult WriteNumberedKeys(const NumberedKeyExchange& x, NumberedForm
       return 0;
     };
     if (!keyRow->optional) {
-      send();
+      if (send() != 0) {
+        WriteDebugLog(logTag + " key " + std::to_string(write.code) +
+                      " could not be sent: the writes stop, nothing is saved");
+        result.failed = true;
+        break;
+      }
       continue;
     }
     try {
@@ -640,13 +654,17 @@ NumberedWriteResult WriteNumberedKeys(const NumberedKeyExchange& x, NumberedForm
       skipOptional = true;
     }
   }
+  if (result.failed) {
+    if (form == NumberedForm::M14 && x.Release) x.Release();
+    return result;
+  }
   if (form == NumberedForm::M14) {
-    x.Do("save_param_zone");
-    if (x.Drain) x.Drain();
-    x.Do("reset_printer");
+    if (x.Do("save_param_zone") != 0) result.failed = true;
+    if (!DrainToLog(x, logTag)) result.failed = true;
+    if (x.Do("reset_printer") != 0) result.failed = true;
     if (x.Release) x.Release();
   } else {
-    x.Do("reset_printer");
+    if (x.Do("reset_printer") != 0) result.failed = true;
   }
   return result;
 }

@@ -36,7 +36,8 @@ struct NumberedKeyExchange {
   std::function<bool()> OpenHeld;               // shows its own box when it fails
   std::function<void()> CloseHeld;
   std::function<std::string(std::string_view key)> GetValue;  // bare key name
-  std::function<std::string()> Drain;           // pending input, up to 512 bytes
+  // Pending input, up to 512 bytes; nullopt when the printer has closed the link.
+  std::function<std::optional<std::string>()> Drain;
   std::function<std::optional<std::string>(std::uint8_t, std::uint16_t, int)> GetText;
   std::function<std::optional<std::uint8_t>(std::uint8_t, std::uint16_t)> GetByte;
   std::function<std::optional<std::uint16_t>(std::uint8_t, std::uint16_t)> GetWord;
@@ -191,10 +192,15 @@ struct NumberedWriteResult {
   bool opened = false;  // false: OpenCurrent failed (its box was shown), nothing written
   std::string openFailure;  // the hold could not open the port: this text is to be shown
   std::vector<KeyNotice> notices;
+  // The printer did not take the Set: a key outside the optional ones could not be sent (the
+  // writes stopped there and nothing was saved), a closing command could not be sent, or the
+  // printer had closed the link by the drain between them.
+  bool failed = false;
 };
 // Opens the port, sends the writes in order and ends with the form's do commands (M14:
 // "save_param_zone", a drain, "reset_printer", then the library printer is released; M01P:
-// "reset_printer"). An empty plan sends nothing.
+// "reset_printer"). An empty plan sends nothing. A key outside the optional ones that cannot be
+// sent ends the writes: the commands that would save and restart are not sent.
 NumberedWriteResult WriteNumberedKeys(const NumberedKeyExchange& x, NumberedForm form,
                                       const std::vector<KeyWrite>& writes,
                                       const std::string& logTag);

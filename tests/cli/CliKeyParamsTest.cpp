@@ -218,6 +218,18 @@ TEST_F(CliKeyParamsTest, ReadFailureExitsWithOneAndWritesNothing) {
   EXPECT_TRUE(Journal("do").empty());
 }
 
+// The printer closes the connection on the last key: the keys went out, but nothing after them
+// reached it, so the settings were not saved and the command must not say they were.
+TEST_F(CliKeyParamsTest, PrinterGoneBeforeSavingExitsWithOne) {
+  StartEmulator("M14");
+  SetKeys({{206, "\x02"}, {203, "\x09"}, {202, "\x05"}, {208, std::string("\xb0\xff", 2)}, {416, "\x07"}});
+  emulator_->AddFault(*emu::ParseFault("drop@setkey:416"));
+  const CliRun run = RunOnEmulator({"--model", "M14", "params", "set", "Density=3"});
+  EXPECT_EQ(run.code, 1) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "before the settings were saved")) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
 TEST_F(CliKeyParamsTest, FieldsNameEveryKeyWithItsValues) {
   const CliRun run = Run({"--lang", "1033", "--form", "M14", "params", "fields"});
   ASSERT_EQ(run.code, 0) << run.err;

@@ -494,7 +494,11 @@ const FaultRow kRows[] = {
     {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "refuse@getkey", {"E:_Err_ReadData"}},
     {"NumberedRead", &FaultSuite::NumberedRead, "M14", "M14", "drop@getkey", {"E:_Err_ReadData"}},
     {"NumberedSet", &FaultSuite::NumberedSet, "M14", "M14", "no-reply@setkey", {"I:_ParaSet_OK"}},
-    {"NumberedSet", &FaultSuite::NumberedSet, "M14", "M14", "drop@setkey", {"I:_ParaSet_OK"}},
+    // The printer closes the connection on the last key it is sent: the keys all went out, but
+    // the drain after "save_param_zone" finds the link gone, so the Set is not reported done.
+    // (A drop on an earlier key ends the writes at whichever key meets the closed link, which
+    // may be the optional release paper with its own box first: timing, not behaviour.)
+    {"NumberedSet", &FaultSuite::NumberedSet, "M14", "M14", "drop@setkey:416", {"E:_Err_ParaSet"}},
 
     // Printer information: the version is shown as read, any other count is the read error.
     {"Information", &FaultSuite::Information, "M02", "M02", "no-reply@version", {"L:_Err_ReadData"}},

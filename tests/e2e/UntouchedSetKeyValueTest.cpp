@@ -303,7 +303,9 @@ TEST_P(UntouchedSetOfEveryKeyValueProfile, LeavesEveryStoredValueAsItWas) {
   for (const std::string& key : left) {
     if (!Has(read, key)) continue;  // not a value of this model's form
     EXPECT_FALSE(Has(sent, key)) << key << " would have changed but was written";
-    if (namedByForm.count(key)) EXPECT_TRUE(Has(seen.unread, key)) << key << " is not named by the form";
+    if (namedByForm.count(key)) {
+      EXPECT_TRUE(Has(seen.unread, key)) << key << " is not named by the form";
+    }
   }
   EXPECT_TRUE(seen.unreadLabelShown);
   EXPECT_NE(seen.unreadLabel.find(Bare(LookupText(named ? "Lang_All_00210095_11"
@@ -315,14 +317,18 @@ TEST_P(UntouchedSetOfEveryKeyValueProfile, LeavesEveryStoredValueAsItWas) {
     EXPECT_EQ(seen.edits.at("txtBTName"), "Warehouse-Line-3");
     EXPECT_TRUE(Has(sent, "bt_name"));
   }
-  if (!named && Has(read, "104")) EXPECT_EQ(seen.edits.at("txtBTName"), "Warehouse-L3");
+  if (!named && Has(read, "104")) {
+    EXPECT_EQ(seen.edits.at("txtBTName"), "Warehouse-L3");
+  }
   // −50 is stored as the word 65486: the models the catalog reads it signed for show −50, the
   // others the word less 65535 (which the two's-complement models write back as the same word).
   if (!named && !m14) {
     const bool plain = M01PStopRulesFor(CurrentModelContext()).plain;
     EXPECT_EQ(seen.edits.at("txtPrintToStop"), plain ? "-50" : "-49") << GetParam();
   }
-  if (named) EXPECT_EQ(seen.edits.at("txtTearOff"), "-150");
+  if (named) {
+    EXPECT_EQ(seen.edits.at("txtTearOff"), "-150");
+  }
   // Every choice reads whole ("Label paper (gap)" was cut).
   EXPECT_TRUE(seen.narrowCombos.empty()) << ::testing::PrintToString(seen.narrowCombos);
 }

@@ -2,6 +2,8 @@
 // the control writes back, and which keys a Set sends. Expected bytes are written out by hand.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,86 @@ TEST(NumberedPlan, WritesChangedKeysAndExactUntouchedOnes) {
   EXPECT_EQ(writes[2].code, key::kBaudRate);
   EXPECT_EQ(writes[2].bytes, "\x01");
 }
+
+
+// A Set against an exchange that records what was sent and fails where a case says: the printer
+// that did not take the Set must be told apart from the one that did.
+struct WriteCase {
+  const char* name;
+  NumberedForm form;
+  std::set<std::uint16_t> failingKeys;  // their writes return -1
+  std::set<std::string> failingDo;      // these do commands return -1
+  bool linkClosedAtDrain;
+  bool failed;
+  std::vector<std::uint16_t> notices;
+  std::vector<std::string> trace;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class NumberedWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(NumberedWrite, ReportsWhetherThePrinterTookTheSet) {
+  const WriteCase& c = GetParam();
+  std::vector<std::string> trace;
+  NumberedKeyExchange x;
+  x.OpenCurrent = [] { return true; };
+  x.Release = [&] { trace.push_back("release"); };
+  const auto sent = [&](std::uint16_t code) {
+    trace.push_back("key " + std::to_string(code));
+    return c.failingKeys.count(code) ? -1 : 0;
+  };
+  x.SetByte = [&](std::uint8_t, std::uint16_t code, std::uint8_t) { return sent(code); };
+  x.SetWord = [&](std::uint8_t, std::uint16_t code, int, bool) { return sent(code); };
+  x.Do = [&](std::string_view name) {
+    trace.push_back("do " + std::string(name));
+    return c.failingDo.count(std::string(name)) ? -1 : 0;
+  };
+  x.Drain = [&]() -> std::optional<std::string> {
+    trace.push_back("drain");
+    if (c.linkClosedAtDrain && trace.size() > 1) return std::nullopt;  // only the drain after saving
+    return std::string();
+  };
+  std::vector<KeyWrite> writes;
+  if (c.form == M14) {
+    writes = {{key::kPaperType, 1, "\x02"},
+              {key::kDensity, 1, "\x05"},
+              {key::kReleasePaper, 0, "\x01"},
+              {key::kCodePage, 0, std::string("\x10\x00", 2)}};
+  } else {
+    writes = {{key::kDensity, 1, "\x03"}, {key::kPrintSpeed, 1, "\x04"}};
+  }
+  const NumberedWriteResult result = WriteNumberedKeys(x, c.form, writes, "test");
+  EXPECT_TRUE(result.opened);
+  EXPECT_EQ(result.failed, c.failed);
+  std::vector<std::uint16_t> notices;
+  for (const KeyNotice& notice : result.notices) notices.push_back(notice.code);
+  EXPECT_EQ(notices, c.notices);
+  EXPECT_EQ(trace, c.trace);
+}
+
+const std::vector<std::string> kWholeM14Set = {"drain",   "key 206", "key 203", "key 416", "key 322",
+                                               "do save_param_zone", "drain", "do reset_printer", "release"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, NumberedWrite,
+    ::testing::Values(
+        WriteCase{"M14Taken", M14, {}, {}, false, false, {}, kWholeM14Set},
+        // A basic key that cannot be sent ends the writes: nothing after it, nothing saved.
+        WriteCase{"M14BasicKeyNotSent", M14, {key::kDensity}, {}, false, true, {},
+                  {"drain", "key 206", "key 203", "release"}},
+        // An optional key is told about and the Set goes on.
+        WriteCase{"M14OptionalKeyNotSent", M14, {key::kReleasePaper}, {}, false, false,
+                  {key::kReleasePaper}, kWholeM14Set},
+        WriteCase{"M14SaveNotSent", M14, {}, {"save_param_zone"}, false, true, {}, kWholeM14Set},
+        WriteCase{"M14RestartNotSent", M14, {}, {"reset_printer"}, false, true, {}, kWholeM14Set},
+        // The printer closed the link while the keys went out: the writes went into the socket
+        // but the drain finds the connection gone.
+        WriteCase{"M14LinkClosedBeforeSaving", M14, {}, {}, true, true, {}, kWholeM14Set},
+        WriteCase{"M01PTaken", M01P, {}, {}, false, false, {}, {"key 203", "key 202", "do reset_printer"}},
+        WriteCase{"M01PBasicKeyNotSent", M01P, {key::kDensity}, {}, false, true, {}, {"key 203"}},
+        WriteCase{"M01PRestartNotSent", M01P, {}, {"reset_printer"}, false, true, {},
+                  {"key 203", "key 202", "do reset_printer"}}),
+    [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarq

@@ -262,6 +262,11 @@ void TNumberedKeyForm::WriteKeys(const char* successKey) {
   for (const KeyNotice& notice : result.notices) {
     OptionalValueBox("Lang_All_00010013_11", NoticeLabel(notice.code), notice.error);
   }
+  if (result.failed) {
+    ErrorBox(ParaText("_Err_ParaSet"));
+    reject();
+    return;
+  }
   InformationBox(ParaText(successKey));
   accept();
 }
