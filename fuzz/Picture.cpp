@@ -4,9 +4,11 @@
 // bitmap, and the printer bitmap has the size its header announces with nothing set past the
 // picture's width or height.
 //
-// Decoding is capped at 8 MB per picture (the program keeps Qt's 128 MB): a few bytes of header
-// can announce a picture of tens of millions of dots, and decoding those at every run would hold
-// the rate near a hundred executions a second. Large pictures are the unit tests' and the
+// Decoding is capped at 1 MB per picture (the program keeps Qt's 128 MB): a few bytes of header
+// can announce a picture of millions of dots, and decoding, scaling and packing those at every
+// run held the rate near 150 executions a second even at an 8 MB cap (most of the time went to
+// filling fresh pages). A megabyte still holds a 512 x 512 picture of 32-bit dots, beyond every
+// branch of the decoders and the converter. Large pictures are the unit tests' and the
 // benchmark's job; here the decoders' refusal of them is what runs.
 #include <QImageReader>
 
@@ -47,7 +49,7 @@ void CheckPrinterBitmap(const MonoBitmap& bitmap, const std::string& payload) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   static const bool capped = [] {
-    QImageReader::setAllocationLimit(8);
+    QImageReader::setAllocationLimit(1);
     return true;
   }();
   (void)capped;
