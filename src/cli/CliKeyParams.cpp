@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "core/TextFile.h"
 #include "device/mdlCommands.h"
+#include "params/BlockFormRules.h"
 #include "params/FieldRules.h"
 
 namespace tarq::cli {
@@ -98,15 +99,13 @@ std::string ValueError(const NumberedLayout& layout, const NumberedKeyRow& keyRo
   switch (keyRow.code) {
     case key::kBluetoothName:
       if (value.empty() || value.size() > 10) return name + ": 1 to 10 characters";
-      for (unsigned char c : value) {
-        if (c < 33 || c > 127) return name + ": the Bluetooth name takes the characters 33-127, no blanks";
+      if (!TextPassesFilter(KeyFilter::BluetoothName, value)) {
+        return name + ": the Bluetooth name takes the characters 33-127, no blanks";
       }
       return {};
     case key::kBluetoothPin:
-      for (unsigned char c : value) {
-        if (c < '0' || c > '9') return name + ": the Bluetooth PIN takes digits only";
-      }
-      if (value.size() != 4) return name + ": " + Text("_Err_BTPWD_Len") + " (exactly 4 digits)";
+      if (!TextPassesFilter(KeyFilter::BluetoothPin, value)) return name + ": the Bluetooth PIN takes digits only";
+      if (!BluetoothPinLengthValid(value)) return name + ": " + Text("_Err_BTPWD_Len") + " (exactly 4 digits)";
       return {};
     case key::kStopPosition: {
       const WholeRange range = layout.form == NumberedForm::M14 ? kRangeTen : kRangeNinetyNine;

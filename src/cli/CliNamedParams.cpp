@@ -147,14 +147,14 @@ class NamedRunner {
       case NamedControlKind::Edit:
         if (field.entry == "bt_name") {
           if (value.empty() || value.size() > 10) return name + ": 1 to 10 characters";
-          for (unsigned char c : value) {
-            if (c < 33 || c > 127) return name + ": the Bluetooth name takes the characters 33-127, no blanks";
+          if (!TextPassesFilter(KeyFilter::BluetoothName, value)) {
+            return name + ": the Bluetooth name takes the characters 33-127, no blanks";
           }
           return {};
         }
         if (field.entry == "bt_pwd") {
-          for (unsigned char c : value) {
-            if (c < '0' || c > '9') return name + ": the Bluetooth PIN takes digits only";
+          if (!TextPassesFilter(KeyFilter::BluetoothPin, value)) {
+            return name + ": the Bluetooth PIN takes digits only";
           }
           return BluetoothPinLengthValid(value) ? std::string()
                                                 : name + ": " + Text("_Err_BTPWD_Len") + " (exactly 4 digits)";

@@ -521,15 +521,11 @@ class ParamsRunner {
   // The key filters of the Bluetooth edits and the PIN check of the forms that make it.
   std::string BluetoothRule(const std::string& name, const std::string& text) const {
     const std::string trimmed(TrimBlanks(text));
-    if (name == "BTName") {
-      for (unsigned char c : trimmed) {
-        if (c < 33 || c > 127) return "the Bluetooth name takes the characters 33-127, no blanks";
-      }
+    if (name == "BTName" && !TextPassesFilter(KeyFilter::BluetoothName, trimmed)) {
+      return "the Bluetooth name takes the characters 33-127, no blanks";
     }
     if (name == "BTPWD") {
-      for (unsigned char c : trimmed) {
-        if (c < '0' || c > '9') return "the Bluetooth PIN takes digits only";
-      }
+      if (!TextPassesFilter(KeyFilter::BluetoothPin, trimmed)) return "the Bluetooth PIN takes digits only";
       if ((form_->name == "M17" || form_->name == "M19") && !BluetoothPinLengthValid(trimmed)) {
         return LookupText("_Err_BTPWD_Len") + " (exactly 4 digits)";
       }

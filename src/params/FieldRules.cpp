@@ -49,8 +49,10 @@ std::optional<double> Decimal(std::string_view text) {
 
 }  // namespace
 
-bool KeyAccepted(KeyFilter filter, int code) {
-  if (code == 8 || code == 13 || code == 127) return true;
+namespace {
+
+// A character the filter lets into the field's text.
+bool TextCharacter(KeyFilter filter, int code) {
   const bool digit = code >= '0' && code <= '9';
   switch (filter) {
     case KeyFilter::Number:
@@ -59,6 +61,18 @@ bool KeyAccepted(KeyFilter filter, int code) {
     case KeyFilter::BluetoothName: return code >= 33 && code <= 127;
   }
   return false;
+}
+
+}  // namespace
+
+bool KeyAccepted(KeyFilter filter, int code) {
+  if (code == 8 || code == 13 || code == 127) return true;
+  return TextCharacter(filter, code);
+}
+
+bool TextPassesFilter(KeyFilter filter, std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [filter](unsigned char c) { return TextCharacter(filter, c); });
 }
 
 std::string CorrectOnExit(std::string_view text, std::optional<WholeRange> range) {

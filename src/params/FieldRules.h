@@ -21,6 +21,10 @@ enum class KeyFilter {
   BluetoothPin,   // "0"–"9"
 };
 bool KeyAccepted(KeyFilter filter, int code);
+// Whether a value given outside the window (the command line, a saved profile) could have been
+// typed into a field with the filter: every byte one the filter takes as text (the editing keys
+// are not text). Empty text passes.
+bool TextPassesFilter(KeyFilter filter, std::string_view text);
 
 // --- Exit corrections ---
 

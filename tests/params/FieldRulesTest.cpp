@@ -47,6 +47,23 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"PinLetter", KeyFilter::BluetoothPin, 'A', false}),
     [](const auto& info) { return info.param.name; });
 
+// A value from the command line or a profile: the editing keys the filter lets through while
+// typing are not text, so a PIN of "12\b4" or a name with a delete in it is refused.
+TEST(TextPassesFilter, TakesOnlyCharactersTheFieldTakesAsText) {
+  EXPECT_TRUE(TextPassesFilter(KeyFilter::BluetoothPin, "0815"));
+  EXPECT_TRUE(TextPassesFilter(KeyFilter::BluetoothPin, ""));
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothPin, "12\b4"));
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothPin, "12\r4"));
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::Number, "1\x7f"));
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothPin, "12 4"));
+  EXPECT_TRUE(TextPassesFilter(KeyFilter::BluetoothName, "Line-3_!~"));
+  EXPECT_TRUE(TextPassesFilter(KeyFilter::BluetoothName, "A\x7f"));  // 127 is in the name's range
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothName, "Line 3"));
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothName, "Caf\xc3\xa9"));
+  EXPECT_TRUE(TextPassesFilter(KeyFilter::SignedNumber, "-12"));
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::SignedNumber, "+12"));
+}
+
 struct ExitCase {
   std::string name;
   std::string text;

@@ -22,6 +22,7 @@
 #include "device/mdlCommands.h"
 #include "device/mdlDevBasePrt.h"
 #include "params/BlockField.h"
+#include "params/BlockFormRules.h"
 #include "params/FieldRules.h"
 #include "params/forms/ParaFormTexts.h"
 #include "params/NumberedKeys.h"
@@ -355,14 +356,13 @@ std::string TNumberedKeyForm::ParseProfile(
         case key::kBluetoothName:
           // A longer name the printer held is written back whole, up to the key's length.
           if (value.empty() || value.size() > static_cast<std::size_t>(keyRow->writeLength) ||
-              !std::all_of(value.begin(), value.end(), [](unsigned char c) { return c >= 33 && c <= 127; })) {
+              !TextPassesFilter(KeyFilter::BluetoothName, value)) {
             return setting.name + ": 1 to " + std::to_string(keyRow->writeLength) +
                    " characters 33-127, no blanks";
           }
           break;
         case key::kBluetoothPin:
-          if (value.size() != 4 ||
-              !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+          if (!TextPassesFilter(KeyFilter::BluetoothPin, value) || !BluetoothPinLengthValid(value)) {
             return setting.name + ": exactly 4 digits";
           }
           break;

@@ -669,10 +669,6 @@ std::string ShownValue(const NamedSetting& setting, const NamedControls& control
   return {};
 }
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
 std::vector<ProfileSetting> TNamedParaForm::ProfileSettings() const {
@@ -775,12 +771,11 @@ std::string TNamedParaForm::ApplyProfile(const std::vector<ProfileSetting>& sett
       case NamedControlKind::Edit:
         if (field.entry == "bt_name") {
           // A longer name the printer held is written back whole, so a profile may hold one.
-          if (value.empty() || !std::all_of(value.begin(), value.end(),
-                                            [](unsigned char c) { return c >= 33 && c <= 127; })) {
+          if (value.empty() || !TextPassesFilter(KeyFilter::BluetoothName, value)) {
             return step.setting.name + ": characters 33-127, no blanks";
           }
         } else if (field.entry == "bt_pwd") {
-          if (!AllDigits(value) || !BluetoothPinLengthValid(value)) {
+          if (!TextPassesFilter(KeyFilter::BluetoothPin, value) || !BluetoothPinLengthValid(value)) {
             return step.setting.name + ": exactly 4 digits";
           }
         } else {
