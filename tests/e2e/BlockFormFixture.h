@@ -106,12 +106,6 @@ class BlockFormFixture : public ProgramEmulatorFixture {
   }
 
   // Starts the emulator with the profile and the program with one printer listed on it.
-  void StartOn(const std::string& profile, const std::string& listedModel) {
-    StartEmulator(profile);
-    StartProgram(listedModel + "|NET|" + Address() + "||0\r\n");
-    ASSERT_EQ(Module().PrinterDefName, listedModel);
-  }
-
   Bytes StoredBlock() const {
     return emulator_->WithEngine([](emu::PrinterEngine& e) { return e.Block(); });
   }

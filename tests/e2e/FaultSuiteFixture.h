@@ -60,11 +60,9 @@ class FaultSuiteFixture : public ProgramEmulatorFixture {
     ProgramEmulatorFixture::TearDown();
   }
 
-  // An emulator of the profile and the program on a one-printer list naming it as `listed`.
+  // The program on its emulator (see the base), the emulator's journal starting empty.
   void StartOn(const std::string& profile, const std::string& listed) {
-    StartEmulator(profile);
-    StartProgram(listed + "|NET|" + Address() + "||0\r\n");
-    ASSERT_EQ(Module().PrinterDefName, listed);
+    ProgramEmulatorFixture::StartOn(profile, listed);
     emulator_->ClearJournal();
   }
 

@@ -32,8 +32,7 @@ class KeyValueStallTest : public ProgramEmulatorFixture {
   }
 
   void StartOn(const std::string& profile) {
-    StartEmulator(profile);
-    StartProgram(profile + "|NET|" + Address() + "||0\r\n");
+    ProgramEmulatorFixture::StartOn(profile);
     emulator_->ClearJournal();
   }
 

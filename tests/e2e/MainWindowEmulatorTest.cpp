@@ -121,8 +121,7 @@ class FixedCommandBranches : public MainWindowEmulatorTest,
 
 TEST_P(FixedCommandBranches, SendTheirCommand) {
   const BranchCase& c = GetParam();
-  StartEmulator(c.model);
-  StartProgram(std::string(c.model) + "|NET|" + Address() + "||0\r\n");
+  StartOn(c.model);
   if (c.confirm) prompt_->QueueAnswer(true);
   auto* button = Button(c.button);
   ASSERT_TRUE(button->isVisibleTo(window_.get())) << c.button << " is not offered for " << c.model;

@@ -49,12 +49,6 @@ class NamedFormsTest : public test::ProgramEmulatorFixture {
     ProgramEmulatorFixture::TearDown();
   }
 
-  void StartOn(const std::string& profile, const std::string& listed) {
-    StartEmulator(profile);
-    StartProgram(listed + "|NET|" + Address() + "||0\r\n");
-    ASSERT_EQ(Module().PrinterDefName, listed);
-  }
-
   void SetPrinterValue(const std::string& key, const std::string& value) {
     emulator_->WithEngine([&](emu::PrinterEngine& e) { e.SetValue(key, value); });
   }

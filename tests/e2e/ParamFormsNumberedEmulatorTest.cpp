@@ -52,12 +52,6 @@ class NumberedFormsTest : public test::ProgramEmulatorFixture {
     ProgramEmulatorFixture::TearDown();
   }
 
-  void StartOn(const std::string& profile, const std::string& listedModel) {
-    StartEmulator(profile);
-    StartProgram(listedModel + "|NET|" + Address() + "||0\r\n");
-    ASSERT_EQ(Module().PrinterDefName, listedModel);
-  }
-
   // Sets numbered keys of the emulator (code → bytes), keeping the rest of its state.
   void SetKeys(const std::vector<std::pair<int, std::string>>& keys) {
     std::string error;

@@ -439,8 +439,7 @@ class NamedProfileTest : public test::ProgramEmulatorFixture {
 };
 
 TEST_F(NamedProfileTest, M08ProfileRestoresTheCommandLanguageAndTheValuesThatFollowIt) {
-  StartEmulator("M08");
-  StartProgram("M08|NET|" + Address() + "||0\r\n");
+  StartOn("M08");
   const std::string path = files_.Path("m08.ini");
   Open();
   Choose("cmbProtocol", "ZPL");  // density 0–30 and the ZPL code pages follow
@@ -488,8 +487,7 @@ TEST_F(NamedProfileTest, M08ProfileRestoresTheCommandLanguageAndTheValuesThatFol
 }
 
 TEST_F(NamedProfileTest, M08ProfileWithIdentityHoldsThePinAndIsPrivate) {
-  StartEmulator("M08");
-  StartProgram("M08|NET|" + Address() + "||0\r\n");
+  StartOn("M08");
   const std::string path = files_.Path("m08-identity.ini");
   Open();
   form_->findChild<QCheckBox*>("chkProfileIdentity")->setChecked(true);
@@ -505,8 +503,7 @@ TEST_F(NamedProfileTest, M08ProfileWithIdentityHoldsThePinAndIsPrivate) {
 }
 
 TEST_F(NamedProfileTest, M08RefusesABlockFormsProfileAndChangesNothing) {
-  StartEmulator("M08");
-  StartProgram("M08|NET|" + Address() + "||0\r\n");
+  StartOn("M08");
   const std::string path = files_.Path("other.ini");
   WriteText(path,
             "[Profile]\nFormat=1\nModel=M04\nForm=M02\nFamily=block\nFirmware=\nSaved=2026-12-14T13:55:00Z\n"
@@ -562,8 +559,7 @@ class NumberedProfileTest : public test::ProgramEmulatorFixture {
 };
 
 TEST_F(NumberedProfileTest, M14ProfileRestoresTheKeysAndLeavesTheBluetoothNameOut) {
-  StartEmulator("M14 BT");
-  StartProgram("M14 BT|NET|" + Address() + "||0\r\n");
+  StartOn("M14 BT");
   const std::string path = files_.Path("m14.ini");
   Open();
   Combo("cmbDetectMode")->setCurrentIndex(2);
@@ -607,8 +603,7 @@ TEST_F(NumberedProfileTest, M14ProfileRestoresTheKeysAndLeavesTheBluetoothNameOu
 }
 
 TEST_F(NumberedProfileTest, M14RefusesAValueOffItsListAndChangesNothing) {
-  StartEmulator("M14");
-  StartProgram("M14|NET|" + Address() + "||0\r\n");
+  StartOn("M14");
   const std::string path = files_.Path("m14-bad.ini");
   Open();
   files_.Answer(path);

@@ -64,6 +64,15 @@ class ProgramEmulatorFixture : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // The emulator playing `profile` and the program on a one-printer list naming it `listed`
+  // (the profile's own name when none is given).
+  void StartOn(const std::string& profile, const std::string& listed = "") {
+    const std::string name = listed.empty() ? profile : listed;
+    StartEmulator(profile);
+    StartProgram(name + "|NET|" + Address() + "||0\r\n");
+    ASSERT_EQ(Module().PrinterDefName, name);
+  }
+
   QPushButton* Button(const char* name) {
     auto* button = window_->findChild<QPushButton*>(name);
     EXPECT_NE(button, nullptr) << name;

@@ -222,7 +222,9 @@ TEST_P(UntouchedSetPerProfile, StressedBlockIsWrittenBackByteIdentical) {
   const Bytes before = StoredBlock();
 
   const std::string form = ChooseFormAsTheProgramDoes();
-  if (found) EXPECT_EQ(form, BlockFormOf(profile));
+  if (found) {
+    EXPECT_EQ(form, BlockFormOf(profile));
+  }
   ASSERT_TRUE(OpenChosenForm(form)) << "listed as " << listed;
   ASSERT_TRUE(form_->BlockWasRead());
   // The stand-ins are named on the form.

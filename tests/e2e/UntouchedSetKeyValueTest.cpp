@@ -116,11 +116,6 @@ const NumberedStress kM01PStress{
 
 class UntouchedSetTest : public test::ProgramEmulatorFixture {
  protected:
-  void StartOn(const std::string& profile) {
-    StartEmulator(profile);
-    StartProgram(profile + "|NET|" + Address() + "||0\r\n");
-  }
-
   void SetValues(const std::vector<std::pair<std::string, std::string>>& values) {
     emulator_->WithEngine([&](emu::PrinterEngine& e) {
       for (const auto& [key, value] : values) e.SetValue(key, value);

@@ -41,12 +41,6 @@ class DownloadFormFixture : public ProgramEmulatorFixture {
     ProgramEmulatorFixture::TearDown();
   }
 
-  void StartOn(const std::string& model) {
-    StartEmulator(model);
-    StartProgram(model + "|NET|" + Address() + "||0\r\n");
-    ASSERT_EQ(Module().PrinterDefName, model);
-  }
-
   std::string Offered() const { return folder_.Files() + "offered/"; }
   // A file the user may choose.
   std::string Offer(const std::string& name, const std::string& bytes) {

@@ -62,12 +62,6 @@ class ToolForms : public test::ProgramEmulatorFixture {
     SetWaitFunction([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10)); });
   }
 
-  void StartOn(const std::string& profile, const std::string& listed) {
-    StartEmulator(profile);
-    StartProgram(listed + "|NET|" + Address() + "||0\r\n");
-    ASSERT_EQ(Module().PrinterDefName, listed);
-  }
-
   // Turns the event loop until done holds (bounded).
   template <class Pred>
   bool Until(Pred done, int boundMs = 10000) {
