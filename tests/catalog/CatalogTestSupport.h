@@ -40,14 +40,7 @@ inline bool MatchesShape(const std::string& text, const std::string& shape) {
 class CatalogFolder {
  public:
   CatalogFolder() {
-    auto& state = Module();
-    state.ProgramFolder = folder_.Program();
-    state.FilesFolder = folder_.Files();
-    state.ToolType = "Label";
-    state.PrinterTypeListFile = "PrinterTypeList_Label.ini";
-    state.PrinterMapFile = "PrinterMap.ini";
-    state.ProtocolTypeFile = "ProtocolType.ini";
-    state.CompanyPrinterListFile = "CompanyPrinterList_Label.txt";
+    folder_.UseAsLabelProgram();
     InstallCatalogHooks();
   }
   ~CatalogFolder() {

@@ -69,9 +69,15 @@ TEST_P(CreateDeviceTest, FamilyPicksTheDeviceClassAndLibrary) {
   ASSERT_TRUE(connection.Device);
   EXPECT_EQ(connection.Device->FamilyCode, GetParam().expectedCode);
   const std::string name = GetParam().className;
-  if (name == "Esc") EXPECT_TRUE(dynamic_cast<TDevBaseEscPrt*>(connection.Device.get()));
-  if (name == "Cpcl") EXPECT_TRUE(dynamic_cast<TDevBaseCpclPrt*>(connection.Device.get()));
-  if (name == "Tspl") EXPECT_TRUE(dynamic_cast<TDevBaseTsplTscPrt*>(connection.Device.get()));
+  if (name == "Esc") {
+    EXPECT_TRUE(dynamic_cast<TDevBaseEscPrt*>(connection.Device.get()));
+  }
+  if (name == "Cpcl") {
+    EXPECT_TRUE(dynamic_cast<TDevBaseCpclPrt*>(connection.Device.get()));
+  }
+  if (name == "Tspl") {
+    EXPECT_TRUE(dynamic_cast<TDevBaseTsplTscPrt*>(connection.Device.get()));
+  }
   // The device talks to its own family's library.
   int marker = 0;
   connection.Device->SetHandle(&marker);

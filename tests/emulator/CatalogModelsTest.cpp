@@ -46,16 +46,9 @@ class CatalogModels : public ::testing::Test {
     std::filesystem::copy(std::string(TARQ_SOURCE_DIR) + "/files", folder_.Files(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
-    auto& state = Module();
-    state.ProgramFolder = folder_.Program();
-    state.FilesFolder = folder_.Files();
-    state.ToolType = "Label";
-    state.PrinterTypeListFile = "PrinterTypeList_Label.ini";
-    state.PrinterMapFile = "PrinterMap.ini";
-    state.ProtocolTypeFile = "ProtocolType.ini";
-    state.CompanyPrinterListFile = "CompanyPrinterList_Label.txt";
+    folder_.UseAsLabelProgram();
     // The Velmo edition offers two more generation names behind the programmer switch.
-    state.ProgrammerSwitch = true;
+    Module().ProgrammerSwitch = true;
     InstallCatalogHooks();
     IniClearCache();
     SetWaitFunction([](int) {});

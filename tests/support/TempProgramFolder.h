@@ -54,6 +54,19 @@ class TempProgramFolder {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  // Points the module state at this folder and the label tool's catalog file names, as the
+  // program's start does.
+  void UseAsLabelProgram() const {
+    ModuleState& state = Module();
+    state.ProgramFolder = Program();
+    state.FilesFolder = Files();
+    state.ToolType = "Label";
+    state.PrinterTypeListFile = "PrinterTypeList_Label.ini";
+    state.PrinterMapFile = "PrinterMap.ini";
+    state.ProtocolTypeFile = "ProtocolType.ini";
+    state.CompanyPrinterListFile = "CompanyPrinterList_Label.txt";
+  }
+
   // The debug markers.
   void CreateDebugMarker() const { Write(Drive() + "xx20190807083000/dfile20190807083000.txt", ""); }
   void CreateSecondDebugMarker() const { Write(Program() + "x20191107083000.txt", ""); }
