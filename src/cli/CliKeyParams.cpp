@@ -284,7 +284,7 @@ int RunKeyParams(const KeyParamsRun& run, const ModelContext& context, std::ostr
         << (notice.error.empty() ? "" : ": " + notice.error) << "\n";
   }
   if (written.failed) {
-    err << "error: " << LookupText("_Err_ParaSet")
+    err << "error: " << Text("_Err_ParaSet")
         << " (the printer did not take every key, or closed the connection before the settings "
            "were saved)\n";
     return kFailed;

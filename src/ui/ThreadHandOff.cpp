@@ -15,41 +15,29 @@ std::mutex& HandOffMutex() {
 
 }  // namespace
 
-HandOff::HandOff() { HandOffMutex().lock(); }
-HandOff::~HandOff() { HandOffMutex().unlock(); }
-
-void MarkTakeOver() { const std::lock_guard lock(HandOffMutex()); }
+void PostToThreadOf(QObject* receiver, std::function<void()> call) {
+  const std::lock_guard handOff(HandOffMutex());  // held across the post
+  QMetaObject::invokeMethod(
+      receiver,
+      [call = std::move(call)] {
+        { const std::lock_guard takeOver(HandOffMutex()); }  // the post has ended
+        call();
+      },
+      Qt::QueuedConnection);
+}
 
 void CallAndWait(QObject* receiver, const std::function<void()>& call) {
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false;
-  {
-    const HandOff handOff;
-    QMetaObject::invokeMethod(
-        receiver,
-        [&] {
-          MarkTakeOver();
-          call();
-          const std::lock_guard lock(mutex);
-          done = true;
-          finished.notify_one();
-        },
-        Qt::QueuedConnection);
-  }
+  PostToThreadOf(receiver, [&] {
+    call();
+    const std::lock_guard lock(mutex);
+    done = true;
+    finished.notify_one();
+  });
   std::unique_lock lock(mutex);
   finished.wait(lock, [&] { return done; });
-}
-
-void PostToThreadOf(QObject* receiver, std::function<void()> call) {
-  const HandOff handOff;
-  QMetaObject::invokeMethod(
-      receiver,
-      [call = std::move(call)] {
-        MarkTakeOver();
-        call();
-      },
-      Qt::QueuedConnection);
 }
 
 }  // namespace tarq
