@@ -177,6 +177,8 @@ void Emulator::ServeClients() {
     int fd = -1;
     Clock::time_point lastData;
     bool peerClosed = false;  // the peer shut its side; bytes it sent before may still wait
+    // While it owns the printer: when it took over or last completed a command.
+    Clock::time_point lastProgress;
   };
   std::vector<Client> clients;
   int owner = -1;  // fd of the connection that talks to the printer, -1: none
@@ -276,6 +278,7 @@ void Emulator::ServeClients() {
           release();  // the previous owner has been silent long enough
           owner = p.fd;
           tookOver = true;
+          it->lastProgress = Clock::now();
         }
         std::lock_guard lock(engineMutex_);
         engine_->Append(std::string_view(buf, static_cast<size_t>(n)));
@@ -294,6 +297,20 @@ void Emulator::ServeClients() {
         inet_ntop(AF_INET, &peer.sin_addr, host, sizeof host);
         const std::string from = std::string(host) + ":" + std::to_string(ntohs(peer.sin_port));
         if (static_cast<int>(clients.size()) >= options_.maxClients) {
+          // Idle connections do not lock a live one out: the one silent the longest (past the
+          // handover time, and not the owner) makes room.
+          auto quietest = clients.end();
+          for (auto c = clients.begin(); c != clients.end(); ++c) {
+            if (c->fd == owner || idleOf(*c) < options_.handoverMs) continue;
+            if (quietest == clients.end() || c->lastData < quietest->lastData) quietest = c;
+          }
+          if (quietest != clients.end()) {
+            Record("dropped", "an idle connection makes room for " + from + " (" +
+                                  std::to_string(idleOf(*quietest)) + " ms silent)");
+            drop(quietest->fd);
+          }
+        }
+        if (static_cast<int>(clients.size()) >= options_.maxClients) {
           ::close(fd);
           Record("refused", "connection from " + from + ": " + std::to_string(options_.maxClients) +
                                 " connections are open already");
@@ -306,7 +323,21 @@ void Emulator::ServeClients() {
 
     if (owner >= 0) {
       auto it = find(owner);
-      if (it != clients.end() && !ProcessOwner(owner, idleOf(*it))) closed.push_back(owner);
+      int completed = 0;
+      if (it != clients.end() && !ProcessOwner(owner, idleOf(*it), &completed)) {
+        closed.push_back(owner);
+      } else if (it != clients.end()) {
+        if (completed > 0) it->lastProgress = Clock::now();
+        const auto sinceProgress = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::now() - it->lastProgress).count();
+        // Still sending (not silent), yet no command completed within the bound: stalled.
+        if (options_.stallMs > 0 && sinceProgress > options_.stallMs &&
+            idleOf(*it) < options_.handoverMs) {
+          Record("dropped", "a connection sent for " + std::to_string(sinceProgress) +
+                                " ms without completing a command");
+          closed.push_back(owner);
+        }
+      }
     }
     for (int fd : closed) drop(fd);
 
@@ -319,7 +350,7 @@ void Emulator::ServeClients() {
   for (const Client& c : clients) ::close(c.fd);
 }
 
-bool Emulator::ProcessOwner(int fd, int idleMs) {
+bool Emulator::ProcessOwner(int fd, int idleMs, int* completed) {
   while (!stop_) {
     std::optional<Exchange> ex;
     {
@@ -327,6 +358,7 @@ bool Emulator::ProcessOwner(int fd, int idleMs) {
       ex = engine_->Next(idleMs);
     }
     if (!ex) return true;
+    if (completed != nullptr) ++*completed;
     if (!Deliver(fd, true, std::move(*ex))) return false;
   }
   return true;

@@ -4,7 +4,9 @@
 // Over TCP it keeps several connections open at once but lets one of them talk to the printer
 // at a time, as the printer's single command parser needs: the first connection that sends
 // bytes holds the printer until it closes or has been silent for handoverMs while another one
-// has bytes waiting. A connection that never sends anything therefore blocks nobody.
+// has bytes waiting. A connection that never sends anything therefore blocks nobody. The owner
+// that keeps sending without completing a command for stallMs is dropped; when every slot is
+// taken, the connection silent the longest (past the handover time) makes room for a new one.
 // Tests start it on 127.0.0.1 port 0 and ask Port() for the port the system chose.
 //
 // A command that restarts the printer into its update mode (do "enter_ota", 1D 75 55 AA) drops
@@ -43,6 +45,10 @@ struct EmulatorOptions {
   int writeTimeoutMs = 2000;          // bound of every write
   int handoverMs = 1000;              // silence after which another connection may take over
   int maxClients = 16;                // connections open at once; further ones are closed
+  // A connection that holds the printer and keeps sending bytes without completing a command for
+  // this long (a byte every few hundred milliseconds never lets the handover silence come) is
+  // dropped, so one stalled client cannot hold the printer for ever.
+  int stallMs = 10000;
   size_t journalMaxEntries = Journal::kDefaultMaxEntries;  // kept in memory
   size_t journalMaxBytes = Journal::kDefaultMaxBytes;
 };
@@ -94,7 +100,8 @@ class Emulator {
   void ServeClients();
   void ServeStream(int fd, bool socket);
   // Hands the owner's pending commands to Deliver; false when its connection is to be dropped.
-  bool ProcessOwner(int fd, int idleMs);
+  // completed counts the commands handed on.
+  bool ProcessOwner(int fd, int idleMs, int* completed = nullptr);
   // Journals an exchange, applies faults and writes the reply. False when the connection is to be dropped.
   bool Deliver(int fd, bool socket, Exchange exchange);
   bool WriteAll(int fd, const std::string& bytes);

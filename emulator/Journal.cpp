@@ -86,14 +86,51 @@ bool Journal::OpenFile(const std::string& path) {
   return file_.is_open();
 }
 
+void Journal::SetFileBound(uint64_t maxBytes, uint64_t bytesPerSecond) {
+  std::lock_guard lock(mutex_);
+  fileMaxBytes_ = maxBytes;
+  fileBytesPerSecond_ = bytesPerSecond;
+}
+
+uint64_t Journal::FileDroppedEntries() const {
+  std::lock_guard lock(mutex_);
+  return fileDropped_;
+}
+
+void Journal::WriteFileLocked(const JournalEntry& entry) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - secondStart_ >= std::chrono::seconds(1)) {
+    secondStart_ = now;
+    secondWritten_ = 0;
+  }
+  std::string text;
+  if (fileDroppedUnsaid_ > 0) {
+    JournalEntry note;
+    note.seq = entry.seq;
+    note.timeMs = entry.timeMs;
+    note.kind = "dropped";
+    note.note = std::to_string(fileDroppedUnsaid_) +
+                " journal entries were not written (the journal file's size or rate bound)";
+    text = ToJsonLine(note) + '\n';
+  }
+  text += ToJsonLine(entry) + '\n';
+  if (fileWritten_ + text.size() > fileMaxBytes_ || secondWritten_ + text.size() > fileBytesPerSecond_) {
+    ++fileDropped_;
+    ++fileDroppedUnsaid_;
+    return;
+  }
+  file_ << text;
+  file_.flush();
+  fileWritten_ += text.size();
+  secondWritten_ += text.size();
+  fileDroppedUnsaid_ = 0;
+}
+
 void Journal::Add(JournalEntry entry) {
   {
     std::lock_guard lock(mutex_);
     entry.seq = nextSeq_++;
-    if (file_.is_open()) {
-      file_ << ToJsonLine(entry) << '\n';
-      file_.flush();
-    }
+    if (file_.is_open()) WriteFileLocked(entry);
     bytes_ += EntryBytes(entry);
     entries_.push_back(std::move(entry));
     TrimLocked();

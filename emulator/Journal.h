@@ -3,6 +3,7 @@
 // stream of junk cannot grow the emulator without limit; the journal file gets every entry.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <fstream>
@@ -49,6 +50,14 @@ class Journal {
   void SetMemoryBound(size_t maxEntries, size_t maxBytes);
   // Entries are also appended as JSON lines to path when it is not empty.
   bool OpenFile(const std::string& path);
+  static constexpr uint64_t kDefaultFileMaxBytes = 256ull << 20;
+  static constexpr uint64_t kDefaultFileBytesPerSecond = 4ull << 20;
+  // What the file may take: at most maxBytes in all, at most bytesPerSecond in any second. An
+  // entry past either bound is not written; the next entry written is preceded by a "dropped"
+  // line that counts the ones left out (a flood of junk cannot fill the disk).
+  void SetFileBound(uint64_t maxBytes, uint64_t bytesPerSecond);
+  // Entries not written to the file for its bounds.
+  uint64_t FileDroppedEntries() const;
   void Add(JournalEntry entry);
   // The entries in memory, oldest first.
   std::vector<JournalEntry> Entries() const;
@@ -67,7 +76,16 @@ class Journal {
   size_t maxEntries_ = kDefaultMaxEntries;
   size_t maxBytes_ = kDefaultMaxBytes;
   uint64_t dropped_ = 0;
+  // Writes the line when the file's bounds allow it (see SetFileBound).
+  void WriteFileLocked(const JournalEntry& entry);
   std::ofstream file_;
+  uint64_t fileMaxBytes_ = kDefaultFileMaxBytes;
+  uint64_t fileBytesPerSecond_ = kDefaultFileBytesPerSecond;
+  uint64_t fileWritten_ = 0;
+  uint64_t secondWritten_ = 0;
+  std::chrono::steady_clock::time_point secondStart_ = std::chrono::steady_clock::now();
+  uint64_t fileDropped_ = 0;
+  uint64_t fileDroppedUnsaid_ = 0;
   uint64_t nextSeq_ = 1;
 };
 

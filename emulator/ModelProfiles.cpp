@@ -322,6 +322,8 @@ std::vector<ModelProfile> BuildTable() {
     pro.family = 1;
     pro.versionBytes = V({1, 4, 2, 0});
     pro.versionText = "1.4.2";
+    // The program asks this model (FTN_GetFirmwareVer_Type1) for "printer_version".
+    pro.printerVersion = "M14 Pro V1.4.2";
   }
   for (const char* name : {"M41", "M41(01)", "N300"}) Like(t, "M14", name).family = 1;
   Like(t, "M14 BT", "M41(02)").family = 1;

@@ -20,7 +20,28 @@ fi
 build=1
 [ "${1:-}" = "--no-build" ] && build=0
 
-mirror="${TARQ_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
+# The Debian mirror this machine's apt already uses for bookworm (as apt itself would): the first
+# "deb" source whose suites include bookworm, from sources.list and sources.list.d (one-line and
+# deb822 forms). TARQ_DEBIAN_MIRROR overrides it.
+apt_mirror() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -r "$f" ] || continue
+    awk '$1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+                       if ($(i + 1) == "bookworm") { print $i; exit } }' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -r "$f" ] || continue
+    awk 'BEGIN { RS = ""; FS = "\n" }
+         { types = uris = suites = ""
+           for (n = 1; n <= NF; n++) {
+             if ($n ~ /^Types:/) types = $n; if ($n ~ /^URIs:/) uris = $n; if ($n ~ /^Suites:/) suites = $n }
+           if (types ~ /[ \t]deb([ \t]|$)/ && suites ~ /[ \t]bookworm([ \t]|$)/) {
+             sub(/^URIs:[ \t]*/, "", uris); split(uris, u, /[ \t]+/); print u[1]; exit } }' "$f"
+  done
+}
+mirror="${TARQ_DEBIAN_MIRROR:-$(apt_mirror | head -n 1)}"
+[ -n "$mirror" ] || { echo "package-test: no bookworm source in the apt sources; set TARQ_DEBIAN_MIRROR" >&2; exit 2; }
 cache="${TARQ_PACKAGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarq-package-test}"
 tarball="$cache/bookworm-minbase.tar.gz"
 started=$(date +%s)

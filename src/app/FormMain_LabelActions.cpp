@@ -657,6 +657,15 @@ void T_frmMain_Label::FirmwareButtonClick() {
     return identity;
   };
   queries.DfuModeUsbId = services_.FirmwareModeUsbId;
+  queries.ConfirmWithoutUsb = [this] {
+    std::string text = LookupText("FormMain_Label_DfuNeedsUsb");
+    for (const auto& [mark, value] : {std::pair<const char*, std::string>{"{0}", Module().PrinterDefName},
+                                      std::pair<const char*, std::string>{"{1}", portString_}}) {
+      const auto at = text.find(mark);
+      if (at != std::string::npos) text.replace(at, 3, value);
+    }
+    return WarningQuestion(text);
+  };
   const FirmwareAction action = ChooseFirmwareAction(CurrentPrinter(), lists_, queries);
   switch (action.What) {
     case FirmwareAction::Kind::Stop:

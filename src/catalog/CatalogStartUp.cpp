@@ -14,9 +14,18 @@
 
 namespace tarq {
 
-void InstallCatalogHooks() {
+void InstallCatalogLists() {
   SetBuiltInGroupSource([](std::string_view name) { return ModelGroupText(name); });
   SetCatalogFileRewrite(RewriteCatalogValue);
+}
+
+void RemoveCatalogLists() {
+  SetBuiltInGroupSource({});
+  SetCatalogFileRewrite({});
+}
+
+void InstallCatalogHooks() {
+  InstallCatalogLists();
   TTarqVar::SetEditionFactory(
       [](const std::string& toolType, const std::string& oemCo) -> std::unique_ptr<TEditionObject> {
         return CreateEdition(toolType, oemCo);

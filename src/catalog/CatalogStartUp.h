@@ -7,4 +7,11 @@ namespace tarq {
 
 void InstallCatalogHooks();
 
+// The catalog's part every front end needs before it asks whether a model is in a list: the
+// built-in model groups as a group source and the catalog's rewriting of its lists (built-in
+// members added). InstallCatalogHooks installs it for the window; tarq-cli for each run, and
+// takes it away again with RemoveCatalogLists (its tests run many commands in one process).
+void InstallCatalogLists();
+void RemoveCatalogLists();
+
 }  // namespace tarq

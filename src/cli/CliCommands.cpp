@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 
+#include "catalog/CatalogStartUp.h"
 #include "core/mdlGlobalVar.h"
 #include "core/PlatformPaths.h"
 #include "core/Prompt.h"
@@ -27,6 +28,8 @@
 #include "device/PrinterSdk.h"
 #include "device/ReplayTransport.h"
 #include "device/Transport.h"
+#include "language/LanguageRules.h"
+#include "language/TextTable.h"
 #include "tools/ConsoleBytes.h"
 
 namespace tarq::cli {
@@ -125,9 +128,10 @@ std::string KnownKey(const std::string& name) {
 
 // Values travel inside double quotes in a CR LF terminated line: a quote or a line break would
 // end the command early and turn the rest into another command.
+// The device layer's rule for values inside a command, checked before any port is touched.
 void CheckQuotedValue(const std::string& value, const std::string& what) {
-  if (value.find_first_of("\"\r\n") != std::string::npos) {
-    throw UsageError{what + " may not contain double quotes or line breaks"};
+  if (std::string refusal = QuotedValueRefusal(value); !refusal.empty()) {
+    throw UsageError{what + ": " + refusal};
   }
 }
 
@@ -158,6 +162,36 @@ class SessionGuard {
   std::shared_ptr<IPrompt> previous_;
 };
 
+// What the desktop program sets up at its start and every command relies on, for one run: the
+// catalog's lists with their built-in members and groups, the language-file rules and the text
+// table. The same set-up for every command, so a model's lists answer as in the window.
+class ProgramEnvironment {
+ public:
+  ProgramEnvironment() {
+    InstallCatalogLists();
+    InstallLanguageFileRules();
+    LoadTextTable();
+  }
+  ~ProgramEnvironment() {
+    ClearTextTable();
+    RemoveCatalogLists();
+    SetLanguageFileRewrite({});
+  }
+  ProgramEnvironment(const ProgramEnvironment&) = delete;
+  ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
+};
+
+// The program's folders and its English texts: set before a command checks anything, so every
+// refusal already has its text.
+void LoadProgramTexts() {
+  ModuleState& state = Module();
+  state.ProgramFolder = ProgramFolderPath();
+  state.FilesFolder = state.ProgramFolder + "files/";
+  state.IconsFolder = state.ProgramFolder + "icons/";
+  state.LanguageFileName = "UtilityForLabelLanguage.ini";
+  state.LanguageId = "1033";
+}
+
 class Runner {
  public:
   Runner(const Request& request, std::ostream& out, std::ostream& err)
@@ -177,6 +211,7 @@ class Runner {
 
   int Run(const std::string& command) {
     if (command == "ports") return Ports();
+    LoadProgramTexts();
     Validate(command);  // before any port is touched
     PrepareModule();
     Connect();
@@ -280,16 +315,12 @@ class Runner {
   // The module state the library code reads: folders beside the program (the shipped files/),
   // the English texts of the label language file, the catalog file names and the model.
   void PrepareModule() {
+    LoadProgramTexts();
     ModuleState& state = Module();
-    state.ProgramFolder = ProgramFolderPath();
-    state.FilesFolder = state.ProgramFolder + "files/";
-    state.IconsFolder = state.ProgramFolder + "icons/";
     // The printer list of an installed program is the user's own (see SetUpUserData).
     for (const std::string& line : SetUpUserData(state.ProgramFolder).failures) {
       err_ << "warning: " << line << "\n";
     }
-    state.LanguageFileName = "UtilityForLabelLanguage.ini";
-    state.LanguageId = "1033";
     state.PrinterTypeListFile = "PrinterTypeList_Label.ini";
     state.PrinterMapFile = "PrinterMap.ini";
     state.ProtocolTypeFile = "ProtocolType.ini";
@@ -554,6 +585,7 @@ class SessionTap {
  public:
   bool Start(const std::string& record, const std::string& replay, std::ostream& err) {
     if (!record.empty()) {
+      recordFile_ = record;
       recording_ = std::make_unique<ScopedRecording>(record);
       if (!recording_->Ok()) {
         err << "error: could not create " << record << "\n";
@@ -577,6 +609,11 @@ class SessionTap {
   }
   // The command's exit code, or 1 when the replay differed from the recording.
   int Finish(int code, std::ostream& err) {
+    if (recording_ && recording_->WriteFailed()) {
+      err << "error: the recording could not be written whole (" << recordFile_
+          << "); it is incomplete\n";
+      return code == kExitOk ? kExitFailed : code;
+    }
     if (!replay_) return code;
     ResetPortLayer();  // the closes of the ports still open belong to the run
     const std::string verdict = replay_->Script().Verdict();
@@ -586,6 +623,7 @@ class SessionTap {
   }
 
  private:
+  std::string recordFile_;
   std::unique_ptr<ScopedRecording> recording_;
   std::unique_ptr<ScopedReplay> replay_;
 };
@@ -680,6 +718,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return RunProfileBatch(r.profile, {r.family, r.params.form, r.params.language}, out, err);
   }
 
+  LoadProgramTexts();
+  ProgramEnvironment environment;
   SessionGuard guard;
   SessionTap tap;
   if (!tap.Start(recordFile, replayFile, err)) return kExitUsage;

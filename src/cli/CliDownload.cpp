@@ -33,6 +33,7 @@
 #include "device/PrinterSession.h"
 #include "download/DownloadEngine.h"
 #include "download/DownloadPacket.h"
+#include "download/FontTestCommand.h"
 #include "download/PictureConversion.h"
 #include "download/StoredFiles.h"
 #include "params/ParamVocabulary.h"
@@ -256,12 +257,23 @@ class DownloadCommands : public CliCommandGroup {
     if (space) *out_ << FreeSpaceLine(space->remainingReply, space->usedReply, kGroupSeparator) << "\n";
   }
 
+  // A NAME argument (delete, print, test) follows the stored-name rule; refused before the
+  // printer is asked anything.
+  std::optional<int> RefusedName(const std::string& name) {
+    const std::string rule = CheckDownloadFileName(name);
+    if (!rule.empty()) return Fail(kExitUsage, rule + " " + ShownValue(name));
+    return std::nullopt;
+  }
+
   // The refusals before a file goes anywhere: it must exist and, when it is stored under its own
   // name, pass the stored-name rule.
   std::optional<int> CheckSourceFile(bool storedUnderItsName) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(r_.file, ec)) {
       return Fail(kExitFileRefused, Text("_Err_FileNotExist") + ": " + r_.file);
+    }
+    if (std::filesystem::file_size(r_.file, ec) == 0 && !ec) {
+      return Fail(kExitFileRefused, Text("_Err_FileEmpty") + ": " + r_.file);
     }
     if (storedUnderItsName) {
       const std::string rule = CheckDownloadFileName(BareName(r_.file));
@@ -395,7 +407,7 @@ class DownloadCommands : public CliCommandGroup {
     std::optional<std::string> bytes = ReadFileBytes(r_.file);
     if (!bytes) return Fail(kExitFileRefused, Text("_Err_FileNotExist") + ": " + r_.file);
     if (!printer_->connect()) return kExitFailed;
-    PrinterSession session(SessionLibrary::Tspl);
+    PrinterSession session;  // the family's port: the handshake and the packets go over it
     if (auto failed = OpenFailure(session)) return *failed;
     if (!StartUserFontHandshake(r_.encoding, Fast())) return Fail(kExitFailed, Text("FormDownloadFont_ErrIO"));
     // The user-font window sends one packet per timer tick; here the ticks follow each other.
@@ -431,6 +443,9 @@ class DownloadCommands : public CliCommandGroup {
 
   int Delete(std::string_view kind) {
     if (!r_.all && r_.name.empty()) return Fail(kExitUsage, "give NAME or --all");
+    if (!r_.all) {
+      if (auto refused = RefusedName(StoredFromArgument(r_.name).name)) return *refused;
+    }
     if (!printer_->connect()) return kExitFailed;
     PrinterSession session;
     if (auto failed = OpenFailure(session)) return *failed;
@@ -440,16 +455,27 @@ class DownloadCommands : public CliCommandGroup {
     } else {
       files.push_back(StoredFromArgument(r_.name));
     }
+    int failed = 0;
     for (const StoredFile& file : files) {
-      DeleteStored(kind, file.StoredName());
-      *out_ << "deleted " << file.StoredName() << "\n";
+      if (DeleteStored(kind, file.StoredName())) {
+        *out_ << "deleted " << file.StoredName() << "\n";
+      } else {
+        *err_ << "error: the printer did not confirm deleting " << file.StoredName() << "\n";
+        ++failed;
+      }
     }
     // The font window shows the room left after a delete; the picture window does not.
     if (kind == kKindFonts) PrintSpace(QueryFreeSpace(StorageMemory::Flash));
-    return kExitOk;
+    return failed == 0 ? kExitOk : kExitFailed;
   }
 
   int ImagePrint() {
+    if (auto refused = RefusedName(StoredFromArgument(r_.name).name)) return *refused;
+    if (r_.position) {
+      if (std::string refusal = QuotedValueRefusal(*r_.position); !refusal.empty()) {
+        return Fail(kExitUsage, refusal);
+      }
+    }
     if (!printer_->connect()) return kExitFailed;
     PrinterSession session;
     if (auto failed = OpenFailure(session)) return *failed;
@@ -460,26 +486,6 @@ class DownloadCommands : public CliCommandGroup {
       return Fail(kExitFailed, Text("_Err_WriteData"));
     }
     return kExitOk;
-  }
-
-  // The test print's command text for the printer's model and command family.
-  std::optional<std::string> TestPrintText(const StoredFile& font) {
-    const std::string t = r_.text;
-    const std::string list =
-        ReadCatalog(Module().PrinterTypeListFile, "ParameterSet", "M11_PrintFontText");
-    if (IsBaseNameInList(list)) {
-      return "^XA\r\n^CI28\r\n^FO50,50\r\n^A@N,40,40,E:" + font.name + "\r\n^FD" + t +
-             "^FS\r\n^XZ\r\n";
-    }
-    if (Module().ProtocolCode == kFamilyTspl) {
-      return "SIZE " + CorrectedWidth() + " mm," + CorrectedHeight() + " mm\r\nCLS\r\nTEXT 10,10,\"" +
-             font.name + "\",0,48,48,\"" + t + "\"\r\nPRINT 1,1\r\n";
-    }
-    if (Module().ProtocolCode == kFamilyZpl) {
-      return "^XA\r\n^A@N,50,50," + font.StoredName() + "\r\n^FO100,100\r\n^FD" + t +
-             "^FS\r\n^XZ\r\n";
-    }
-    return std::nullopt;
   }
 
   // The width and height corrections of the font window's boxes (digits only, checked before):
@@ -508,11 +514,30 @@ class DownloadCommands : public CliCommandGroup {
         return Fail(kExitUsage, "--width and --height take digits only");
       }
     }
-    if (!printer_->connect()) return kExitFailed;
     const StoredFile font = StoredFromArgument(r_.name);
-    const std::optional<std::string> text = TestPrintText(font);
-    if (!text) return Fail(kExitFailed, "the test print needs a TSPL or ZPL printer");
-    const std::string bytes = r_.utf8 ? *text : ToSingleByte(*text);
+    // What no form can send is refused before the printer is asked anything.
+    if (auto refused = RefusedName(font.name)) return *refused;
+    if (std::string refusal = LineValueRefusal(r_.text); !refusal.empty()) {
+      return Fail(kExitUsage, refusal);
+    }
+    if (!printer_->connect()) return kExitFailed;
+    const bool printFontText = IsBaseNameInList(
+        ReadCatalog(Module().PrinterTypeListFile, "ParameterSet", "M11_PrintFontText"));
+    const std::optional<FontTestForm> form =
+        FontTestFormFor(printFontText, Module().ProtocolCode);
+    if (!form) return Fail(kExitFailed, "the test print needs a TSPL or ZPL printer");
+    if (std::string refusal = FontTestRefusal(*form, font, r_.text); !refusal.empty()) {
+      return Fail(kExitUsage, refusal);
+    }
+    const std::string width = CorrectedWidth();
+    const std::string height = CorrectedHeight();
+    if (*form == FontTestForm::Tspl) {
+      // The window corrects a box on leaving it and shows the result; here it is said.
+      if (width != r_.width) *err_ << "note: --width " << r_.width << " taken as " << width << " mm\n";
+      if (height != r_.height) *err_ << "note: --height " << r_.height << " taken as " << height << " mm\n";
+    }
+    const std::string text = ComposeFontTest(*form, font, r_.text, width, height);
+    const std::string bytes = r_.utf8 ? text : ToSingleByte(text);
     PrinterSession session(SessionLibrary::Tspl);
     if (auto failed = OpenFailure(session)) return *failed;
     if (session.Request(bytes) != 0) return Fail(kExitFailed, Text("_Err_WriteData"));

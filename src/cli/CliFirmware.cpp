@@ -12,14 +12,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 
+#include "catalog/BuiltInNames.h"
 #include "core/FunctionDispatch.h"
 #include "core/mdlGlobalVar.h"
 #include "core/Settings.h"
 #include "core/TextFile.h"
+#include "device/mdlCommands.h"
+#include "device/mdlDevBasePrt.h"
+#include "device/mdlUsbIdentity.h"
 #include "download/FirmwareUpdate.h"
 
 namespace tarq::cli {
@@ -95,6 +100,12 @@ class FirmwareCommands : public CliCommandGroup {
     inspect_->add_option("FILE", file_, "update package")->required();
     dfu_ = firmware->add_subcommand(
         "dfu", "switch the printer into DFU mode for the outside update tool");
+    dfu_->add_option("--method", method_,
+                     "BIN or DFU, for a printer that leaves the update method to the user")
+        ->check(CLI::IsMember({"BIN", "DFU"}, CLI::ignore_case));
+    dfu_->add_flag("--yes", yes_,
+                   "send the mode command also to a printer not connected by USB (the update "
+                   "tool reaches it only on USB)");
   }
 
   bool Handles(const std::string& command) const override { return command == "firmware"; }
@@ -135,10 +146,13 @@ class FirmwareCommands : public CliCommandGroup {
 
   // The walk of a package; an exit code (after the sections read before the fault) when it
   // cannot be sent.
-  std::optional<int> Walk(const std::string& bytes, PackageWalk& walk) {
+  // sending: the command would have sent the package (the refusal says nothing was); inspect
+  // never sends, so its refusal says no such thing.
+  std::optional<int> Walk(const std::string& bytes, PackageWalk& walk, bool sending) {
     walk = WalkUpdatePackage(bytes);
     if (!walk.error) return std::nullopt;
-    return Fail(kExitFileRefused, file_ + ": " + Printable(*walk.error) + "; nothing was sent");
+    return Fail(kExitFileRefused,
+                file_ + ": " + Printable(*walk.error) + (sending ? "; nothing was sent" : ""));
   }
 
   void PrintSections(const PackageWalk& walk) {
@@ -185,7 +199,7 @@ class FirmwareCommands : public CliCommandGroup {
     std::string bytes;
     if (auto refused = ReadFile(bytes)) return *refused;
     PackageWalk walk;
-    if (auto refused = Walk(bytes, walk)) return *refused;
+    if (auto refused = Walk(bytes, walk, true)) return *refused;
     ProgressDisplay display(*out_, IsTerminal(*out_), "steps");
     CliFirmwareObserver observer(*out_, display, false);
     InterruptScope interrupt;
@@ -203,23 +217,70 @@ class FirmwareCommands : public CliCommandGroup {
     std::string bytes;
     if (auto refused = ReadFile(bytes)) return *refused;
     PackageWalk walk;
-    const std::optional<int> refused = Walk(bytes, walk);
+    const std::optional<int> refused = Walk(bytes, walk, false);
     PrintSections(walk);
     if (refused) return *refused;
     *out_ << walk.sections.size() << " sections, " << walk.Steps() << " steps\n";
     return kExitOk;
   }
 
+  // The window's decision, step by step: the printer's update method (models that have one), the
+  // update-package or BIN window's models, or the DFU mode command and the outside tool.
   int Dfu() {
-    const std::string& model = Module().PrinterBasName;
+    const SelectedPrinter selected{Module().PrinterDefName, Module().PrinterBasName, CurrentPortString()};
     const ModelListSource lists = ModelListSource::Program();
-    // This list is searched for the model name followed by a comma.
-    const bool withoutCommand =
-        !model.empty() && InModelListTail(lists.Catalog("DFUWithoutCMD"), model);
-    if (withoutCommand) {
-      *out_ << "the model " << model << " needs no DFU mode command; nothing was sent\n";
+    std::optional<int> refused;
+    FirmwareQueries queries;
+    queries.UpdateMethod = [&]() -> std::optional<std::string> {
+      DownloadFailure failure;
+      std::optional<std::string> reply = QueryUpdateMethod(&failure);
+      if (!reply) refused = Fail(kExitFailed, failure.text.empty() ? Text("_Err_ReadData") : failure.text);
+      return reply;
+    };
+    queries.ChooseMethod = [&](const FirmwareMethodChoice& start) -> std::optional<std::string> {
+      const std::string chosen = method_.empty() ? std::string()
+                                 : (Upper(method_) == "BIN" ? std::string(kFirmwareMethodBin)
+                                                            : std::string(kFirmwareMethodDfu));
+      if (start.Locked) {
+        if (!chosen.empty() && chosen != start.Preselected) {
+          refused = Fail(kExitUsage, "the printer takes its firmware only by " + start.Preselected +
+                                         "; --method " + method_ + " cannot be used");
+          return std::nullopt;
+        }
+        return start.Preselected;
+      }
+      if (chosen.empty()) {
+        refused = Fail(kExitUsage, "the printer leaves the update method open: give --method BIN or --method DFU");
+        return std::nullopt;
+      }
+      return chosen;
+    };
+    queries.UsbIdentity = [] { return UsbIdentityTextOf(0); };
+    queries.DfuModeUsbId = BN_DfuModeUsbId();
+    queries.ConfirmWithoutUsb = [&] {
+      if (yes_) return true;
+      refused = Fail(kExitUsage, "the update tool finds a printer in update mode on USB only, and " +
+                                     CurrentPortString() +
+                                     " is not USB: connect the printer by USB and give its USB port, "
+                                     "or --yes to send the mode command all the same; nothing was sent");
+      return false;
+    };
+    const FirmwareAction action = ChooseFirmwareAction(selected, lists, queries);
+    switch (action.What) {
+      case FirmwareAction::Kind::Stop:
+        return refused.value_or(kExitFailed);
+      case FirmwareAction::Kind::OpenForm:
+        // The program updates these itself, as the window does; no mode command is sent.
+        return Fail(kExitUsage, std::string("this printer takes its firmware from the program: use `tarq-cli firmware ") +
+                                    (action.Form == "TfrmGDL" ? "package FILE`" : "bin FILE`") +
+                                    "; nothing was sent");
+      case FirmwareAction::Kind::StartTool:
+        break;
+    }
+    if (action.ModeCommand.empty()) {
+      *out_ << "the model " << selected.BasName << " needs no DFU mode command; nothing was sent\n";
     } else {
-      const bool binary = lists.InCatalog("M14_DfuMode", model);
+      const bool binary = action.ModeCommand == kDfuModeM14;
       if (auto failure = SendDfuModeCommand(binary)) return Fail(kExitFailed, failure->text);
       *out_ << "sent the DFU mode command (" << (binary ? "1D 75 55 AA" : "ZZZDFUMODE") << ")\n";
     }
@@ -229,6 +290,13 @@ class FirmwareCommands : public CliCommandGroup {
     return kExitOk;
   }
 
+  static std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }
+
+  std::string method_;
+  bool yes_ = false;
   std::string file_;
   CLI::App* bin_ = nullptr;
   CLI::App* package_ = nullptr;

@@ -66,7 +66,7 @@ std::string AllowedValues(const NumberedLayout& layout, const NumberedKeyRow& ke
     return text;
   }
   switch (keyRow.code) {
-    case key::kBluetoothName: return "text, at most 10 characters (33-127, no blanks)";
+    case key::kBluetoothName: return "text, at most 10 characters (33-126 except the double quote, no blanks)";
     case key::kBluetoothPin: return "4 digits";
     case key::kStopPosition: {
       const WholeRange range = layout.form == NumberedForm::M14 ? kRangeTen : kRangeNinetyNine;
@@ -100,7 +100,7 @@ std::string ValueError(const NumberedLayout& layout, const NumberedKeyRow& keyRo
     case key::kBluetoothName:
       if (value.empty() || value.size() > 10) return name + ": 1 to 10 characters";
       if (!TextPassesFilter(KeyFilter::BluetoothName, value)) {
-        return name + ": the Bluetooth name takes the characters 33-127, no blanks";
+        return name + ": the Bluetooth name takes the characters 33-126 except the double quote, no blanks";
       }
       return {};
     case key::kBluetoothPin:

@@ -85,7 +85,7 @@ class NamedRunner {
         return items.empty() ? "no items for this model" : text;
       }
       case NamedControlKind::Edit:
-        if (field.entry == "bt_name") return "text, at most 10 characters (33-127, no blanks)";
+        if (field.entry == "bt_name") return "text, at most 10 characters (33-126 except the double quote, no blanks)";
         if (field.entry == "bt_pwd") return "4 digits";
         return "whole number -" + std::to_string(tearOffLimit_) + "-" + std::to_string(tearOffLimit_);
       case NamedControlKind::None: break;
@@ -148,7 +148,7 @@ class NamedRunner {
         if (field.entry == "bt_name") {
           if (value.empty() || value.size() > 10) return name + ": 1 to 10 characters";
           if (!TextPassesFilter(KeyFilter::BluetoothName, value)) {
-            return name + ": the Bluetooth name takes the characters 33-127, no blanks";
+            return name + ": the Bluetooth name takes the characters 33-126 except the double quote, no blanks";
           }
           return {};
         }

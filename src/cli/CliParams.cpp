@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "catalog/BuiltInNames.h"
@@ -79,24 +80,6 @@ bool Listed(const std::vector<std::string>& ids, std::string_view id) {
   return !id.empty() && std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// Installs, for one run, what the desktop program installs at start-up and the block forms rely
-// on: the built-in model groups, the catalog's rewriting of its lists and the language-file
-// rules. The command line installs none of them otherwise, so they are taken away again.
-class ParamsEnvironment {
- public:
-  ParamsEnvironment() {
-    SetBuiltInGroupSource([](std::string_view name) { return ModelGroupText(name); });
-    SetCatalogFileRewrite(RewriteCatalogValue);
-    InstallLanguageFileRules();
-  }
-  ~ParamsEnvironment() {
-    SetBuiltInGroupSource({});
-    SetCatalogFileRewrite({});
-    SetLanguageFileRewrite({});
-  }
-  ParamsEnvironment(const ParamsEnvironment&) = delete;
-  ParamsEnvironment& operator=(const ParamsEnvironment&) = delete;
-};
 
 // Where a field's values may come from, as text for `params fields`.
 std::string AllowedValues(const BoundField& bound) {
@@ -158,11 +141,15 @@ class ParamsRunner {
     }
     if (r_.action == "set") {
       if (r_.assignments.empty()) return Usage("params set needs at least one Name=Value");
+      std::set<std::string> named;
       for (const std::string& assignment : r_.assignments) {
         const std::size_t eq = assignment.find('=');
         if (eq == std::string::npos || eq == 0) {
           return Usage("expected Name=Value: " + assignment);
         }
+        // Which of two values was meant cannot be told: neither is sent.
+        const std::string name = assignment.substr(0, eq);
+        if (!named.insert(name).second) return Usage(name + " is named twice; give each setting once");
       }
     }
     // A form named on the command line is checked before the printer is asked anything.
@@ -173,7 +160,6 @@ class ParamsRunner {
       if (!KeyValueForm() && form_ == nullptr) return kUsage;
     }
 
-    ParamsEnvironment environment;
     const std::vector<std::string> languages = ListedLanguages();
     if (!r_.language.empty() && !Listed(languages, r_.language)) {
       std::string listed;
@@ -522,7 +508,7 @@ class ParamsRunner {
   std::string BluetoothRule(const std::string& name, const std::string& text) const {
     const std::string trimmed(TrimBlanks(text));
     if (name == "BTName" && !TextPassesFilter(KeyFilter::BluetoothName, trimmed)) {
-      return "the Bluetooth name takes the characters 33-127, no blanks";
+      return "the Bluetooth name takes the characters 33-126 except the double quote, no blanks";
     }
     if (name == "BTPWD") {
       if (!TextPassesFilter(KeyFilter::BluetoothPin, trimmed)) return "the Bluetooth PIN takes digits only";

@@ -28,26 +28,6 @@ namespace tarq::cli {
 
 namespace {
 
-// What the program installs at start-up and these tools rely on (the built-in model groups, the
-// catalog's lists with their built-in members, the language rules), for one run.
-class PrintToolsEnvironment {
- public:
-  PrintToolsEnvironment() {
-    SetBuiltInGroupSource([](std::string_view name) { return ModelGroupText(name); });
-    SetCatalogFileRewrite(RewriteCatalogValue);
-    InstallLanguageFileRules();
-    LoadTextTable();
-  }
-  ~PrintToolsEnvironment() {
-    ClearTextTable();
-    SetBuiltInGroupSource({});
-    SetCatalogFileRewrite({});
-    SetLanguageFileRewrite({});
-  }
-  PrintToolsEnvironment(const PrintToolsEnvironment&) = delete;
-  PrintToolsEnvironment& operator=(const PrintToolsEnvironment&) = delete;
-};
-
 struct Options {
   std::string text;
   std::string width = "30";
@@ -95,7 +75,6 @@ class PrintToolCommands : public CliCommandGroup {
 
   int Run(const std::string& command, const PrinterAccess& printer, std::ostream& out,
           std::ostream& err) override {
-    PrintToolsEnvironment environment;
     if (command == "print-text") return PrintText(printer, out, err);
     if (command == "scan-test") return ScanTest(printer, out, err);
     return RfidCommand(printer, out, err);
@@ -158,13 +137,16 @@ class PrintToolCommands : public CliCommandGroup {
       LabelPrintRequest request;
       request.form = form;
       request.text = text;
-      request.widthText = o_.width;
-      request.heightText = o_.height;
+      // The numbers as checked ("0030" goes out as 30, as the window's box would hold it).
+      request.widthText = std::to_string(*width);
+      request.heightText = std::to_string(*height);
       request.encoding = encoding;
       outcome = PrintLabelText(request);
     }
     if (!outcome.notice.empty()) err << "note: " << outcome.notice << "\n";
-    if (outcome.errorKey == "_Err_ImportNull") return Usage(err, outcome.errorText);
+    if (outcome.errorKey == "_Err_ImportNull" || outcome.errorKey == "_Err_QuotedValue") {
+      return Usage(err, outcome.errorText);
+    }
     if (!outcome.Ok()) return Failed(err, outcome.errorText);
     out << "OK\n";
     return kExitOk;
@@ -173,9 +155,13 @@ class PrintToolCommands : public CliCommandGroup {
   int ScanTest(const PrinterAccess& printer, std::ostream& out, std::ostream& err) {
     const std::string widthError = ScanWidthError(o_.scanWidth);
     if (!widthError.empty()) return Usage(err, widthError);
+    const auto height = ParseWhole(o_.scanHeight);
+    if (!height || *height < 1) return Usage(err, "--height must be a whole number of mm, at least 1");
+    // The numbers as checked: "+50" or "0050" goes out as 50.
+    const std::string width = std::to_string(std::stoi(std::string(TrimBlanks(o_.scanWidth))));
     if (!printer.connect()) return kExitFailed;
     for (int cycle = 1; cycle <= kScanTestCycles; ++cycle) {
-      if (RunScanCycle(o_.scanWidth, o_.scanHeight)) {
+      if (RunScanCycle(width, std::to_string(*height))) {
         out << "OK\n";
         return kExitOk;
       }
@@ -190,6 +176,7 @@ class PrintToolCommands : public CliCommandGroup {
         return Usage(err, "--len must be 1 to " + std::to_string(kRfidMaxReadLength));
       }
     }
+    if (write_->parsed() && o_.data.empty()) return Usage(err, "DATA is empty: nothing to write");
     if (write_->parsed() && (o_.data.size() > static_cast<std::size_t>(kRfidMaxDataChars) ||
                              RfidFilterData(o_.data).size() != o_.data.size())) {
       return Usage(err, "DATA must be at most 24 digits and letters");
@@ -222,9 +209,12 @@ class PrintToolCommands : public CliCommandGroup {
       outcome = RfidCalibrate();
     }
     // Refusals and failures end with 1; a command sent but not confirmed is a success with its
-    // note.
+    // note, except a write with --verify: there the read-back is the point, and one that did not
+    // come or differs is a failure.
+    const bool unverified = write_->parsed() && o_.verify && outcome.key != "Lang00010005";
     const bool failed = outcome.error || outcome.key == "Lang00010002" ||
-                        outcome.key == "Lang00010004" || outcome.key == "Lang00010008";
+                        outcome.key == "Lang00010004" || outcome.key == "Lang00010008" || unverified;
+    if (unverified && !outcome.data.empty()) out << outcome.data << "\n";
     if (failed) return Failed(err, outcome.text);
     if (!outcome.data.empty()) out << outcome.data << "\n";
     out << outcome.text << "\n";

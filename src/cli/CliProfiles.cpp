@@ -15,6 +15,8 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "cli/ChildRuns.h"
@@ -64,35 +66,6 @@ std::string Joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
   return text;
-}
-
-// Writes the profile beside its target and renames it into place. The temporary file is made
-// readable by its owner only from the start, so a secret is never readable by others, not even
-// for a moment; a profile without a secret is then opened to the usual 0644.
-bool WriteProfileFile(const std::string& path, const std::string& text, bool secret,
-                      std::string* reason) {
-  std::string temporary = path + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());  // mode 0600
-  if (fd < 0) {
-    *reason = std::strerror(errno);
-    return false;
-  }
-  bool ok = secret || ::fchmod(fd, 0644) == 0;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false; else done += static_cast<std::size_t>(n);
-  }
-  if (ok) ok = ::fsync(fd) == 0;
-  if (!ok) *reason = std::strerror(errno);
-  ::close(fd);
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    *reason = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
 }
 
 // The profile file read and parsed; nullopt after the reason was printed.
@@ -391,6 +364,26 @@ std::string SafeFileName(const std::string& name) {
   return trimmed.empty() ? std::string("printer") : std::string(trimmed);
 }
 
+std::vector<std::string> BatchFileNames(const std::vector<std::string>& printerNames) {
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, int> nextNumber;  // per base: the number to try next
+  std::vector<std::string> names;
+  names.reserve(printerNames.size());
+  for (const std::string& printer : printerNames) {
+    const std::string base = SafeFileName(printer);
+    std::string name = base + ".ini";
+    if (taken.count(name) != 0) {
+      int& n = nextNumber.try_emplace(base, 2).first->second;
+      do {
+        name = base + "-" + std::to_string(n++) + ".ini";
+      } while (taken.count(name) != 0);
+    }
+    taken.insert(name);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 int RunProfileBatch(const ProfileRequest& request, const BatchOptions& options, std::ostream& out,
                     std::ostream& err) {
   if (request.action != "load" && request.action != "save") {
@@ -446,15 +439,11 @@ int RunProfileBatch(const ProfileRequest& request, const BatchOptions& options, 
       err << "error: " << request.file << " is not a folder the profiles can be saved in; nothing was sent\n";
       return kUsage;
     }
-    std::vector<std::string> taken;
-    for (BatchJob& job : jobs) {
-      const std::string base = SafeFileName(job.printer.Name);
-      std::string name = base + ".ini";
-      for (int n = 2; std::find(taken.begin(), taken.end(), name) != taken.end(); ++n) {
-        name = base + "-" + std::to_string(n) + ".ini";
-      }
-      taken.push_back(name);
-      job.file = (std::filesystem::path(request.file) / name).string();
+    std::vector<std::string> printerNames;
+    for (const BatchJob& job : jobs) printerNames.push_back(job.printer.Name);
+    const std::vector<std::string> names = BatchFileNames(printerNames);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      jobs[i].file = (std::filesystem::path(request.file) / names[i]).string();
     }
   }
 

@@ -60,4 +60,9 @@ int RunProfileBatch(const ProfileRequest& request, const BatchOptions& options, 
 // A printer name made into a file name: no path separators, no "..", no control characters.
 std::string SafeFileName(const std::string& name);
 
+// The profile file names of a batch save, one per printer in order: SafeFileName + ".ini", and for
+// a name taken already "-2", "-3" … before ".ini". Linear in the number of printers, however many
+// share a name.
+std::vector<std::string> BatchFileNames(const std::vector<std::string>& printerNames);
+
 }  // namespace tarq::cli

@@ -16,11 +16,13 @@
 
 #include "cli/CliCommandGroup.h"
 #include "cli/CliCommands.h"
+#include "cli/CliJson.h"
 #include "core/FunctionDispatch.h"
 #include "core/MessageBoxes.h"
 #include "core/mdlGlobalVar.h"
 #include "core/Settings.h"
 #include "core/SystemLanguage.h"
+#include "core/TextFile.h"
 #include "core/WaitClock.h"
 #include "device/DeviceErrors.h"
 #include "device/mdlDevBasePrt.h"
@@ -31,29 +33,6 @@
 namespace tarq::cli {
 
 namespace {
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      static constexpr char kDigits[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonValue(const std::optional<std::string>& value) {
-  return value ? JsonString(*value) : "null";
-}
 
 struct ToolsRequest {
   std::optional<std::string> hex, text;
@@ -91,7 +70,14 @@ class ToolCommands : public CliCommandGroup {
   int Run(const std::string& command, const PrinterAccess& printer, std::ostream& out,
           std::ostream& err) override {
     if (command == "console") return Console(printer, out, err);
-    if (!printer.connect()) return kExitFailed;
+    if (!printer.connect()) {
+      // The reason is on stderr already; a script reading --json gets the one error shape.
+      if (r_.json) {
+        const int code = LastErrorCode() != kResultOk ? LastErrorCode() : kErrOpenFailed;
+        PrintJsonError(out, code, TextWithCode("_Err_OpenPort", code));
+      }
+      return kExitFailed;
+    }
     if (command == "info") return Info(out, err);
     return Status(out, err);
   }
@@ -151,6 +137,10 @@ class ToolCommands : public CliCommandGroup {
           },
           nullptr);
       sender.Join();
+      if (const int failed = sender.FailedCode(); failed != kResultOk) {
+        err << "error: " << TextWithCode("_Err_WriteData", failed) << "; the repeat stopped\n";
+        return kExitFailed;
+      }
       return kExitOk;
     }
     if (const int written = port.Write(bytes); written != kResultOk) {
@@ -170,6 +160,7 @@ class ToolCommands : public CliCommandGroup {
 
   int Info(std::ostream& out, std::ostream& err) {
     if (Module().ProtocolCode == kFamilyEsc) {
+      if (r_.json) PrintJsonError(out, kErrBadArgument, LookupText("_Err_ProtocolFunction"));
       err << "error: " << LookupText("_Err_ProtocolFunction") << "\n";
       return kExitFailed;
     }
@@ -179,22 +170,19 @@ class ToolCommands : public CliCommandGroup {
     const InformationRows rows = InformationRowsFor(lists, def, bas);
     const PrinterInformation info = ReadPrinterInformation(lists, def, bas, rows);
     if (!info.opened) {
+      if (r_.json) PrintJsonError(out, info.openCode, TextWithCode("_Err_OpenPort", info.openCode));
       err << "error: " << TextWithCode("_Err_OpenPort", info.openCode) << "\n";
       return kExitFailed;
     }
     const bool complete = (!rows.produceDate || info.produceDate) &&
                           (!rows.printLength || info.printLength) && (!rows.firmware || info.firmware);
     if (r_.json) {
-      std::string json = "{";
-      auto field = [&](const char* name, bool shown, const std::optional<std::string>& value) {
-        if (!shown) return;
-        if (json.size() > 1) json += ",";
-        json += JsonString(name) + ":" + JsonValue(value);
-      };
-      field("productionDate", rows.produceDate, info.produceDate);
-      field("printedLength", rows.printLength, info.printLength);
-      field("firmwareVersion", rows.firmware, info.firmware);
-      out << json << "}\n";
+      // The same keys for every model: null for a value not read, or not offered for the model.
+      nlohmann::ordered_json json;
+      json["productionDate"] = rows.produceDate ? PrinterValue(info.produceDate) : nullptr;
+      json["printedLength"] = rows.printLength ? PrinterValue(info.printLength) : nullptr;
+      json["firmwareVersion"] = rows.firmware ? PrinterValue(info.firmware) : nullptr;
+      PrintJson(out, json);
     } else {
       const std::string unread = LookupText("_Err_ReadData");
       if (rows.produceDate) out << "production date: " << info.produceDate.value_or(unread) << "\n";
@@ -207,23 +195,20 @@ class ToolCommands : public CliCommandGroup {
   int Status(std::ostream& out, std::ostream& err) {
     const PrinterStatusReading reading = ReadPrinterStatus();
     if (!reading.opened) {
+      if (r_.json) PrintJsonError(out, reading.openCode, TextWithCode("_Err_OpenPort", reading.openCode));
       err << "error: " << TextWithCode("_Err_OpenPort", reading.openCode) << "\n";
       return kExitFailed;
     }
     if (!reading.words) {
-      if (r_.json) out << "{\"error\":" << JsonString(LookupText("_Err_ReadData")) << "}\n";
+      if (r_.json) PrintJsonError(out, kErrReadFailed, LookupText("_Err_ReadData"));
       err << "error: " << LookupText("_Err_ReadData") << " (" << (reading.count > 0 ? reading.count : 0)
           << " of 20 status bytes)\n";
       return kExitFailed;
     }
     if (r_.json) {
-      std::string json = "{\"words\":[";
-      for (std::size_t i = 0; i < reading.words->size(); ++i) {
-        const StatusWord& word = (*reading.words)[i];
-        if (i > 0) json += ",";
-        json += "{\"name\":" + JsonString(word.name) + ",\"text\":" + JsonString(word.plain) + "}";
-      }
-      out << json << "]}\n";
+      nlohmann::ordered_json words = nlohmann::ordered_json::array();
+      for (const StatusWord& word : *reading.words) words.push_back({{"name", word.name}, {"text", word.plain}});
+      PrintJson(out, {{"words", words}});
     } else {
       for (const StatusWord& word : *reading.words) out << word.name << ": " << word.plain << "\n";
     }

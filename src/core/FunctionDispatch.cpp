@@ -228,6 +228,17 @@ FirmwareAction OpenFirmwareForm(std::string form) {
   return {FirmwareAction::Kind::OpenForm, std::move(form), {}};
 }
 
+// The update tool with its mode command first. The tool reaches a printer in update mode on USB
+// only: for a printer connected otherwise the mode command is sent only when the user says so.
+FirmwareAction StartTool(const SelectedPrinter& p, std::string modeCommand,
+                         const FirmwareQueries& queries) {
+  const bool onUsb = p.PortString.rfind("USB", 0) == 0;
+  if (!modeCommand.empty() && !onUsb) {
+    if (!queries.ConfirmWithoutUsb || !queries.ConfirmWithoutUsb()) return {};
+  }
+  return {FirmwareAction::Kind::StartTool, {}, std::move(modeCommand)};
+}
+
 }  // namespace
 
 bool AsksUpdateMethod(const SelectedPrinter& p, const ModelListSource& lists) {
@@ -261,7 +272,7 @@ FirmwareAction DfuDecision(const SelectedPrinter& p, const ModelListSource& list
     if (!queries.DfuModeUsbId.empty() && identity.find(queries.DfuModeUsbId) != std::string::npos) {
       return OpenFirmwareForm("TfrmDFU_M01P");
     }
-    return {FirmwareAction::Kind::StartTool, {}, kDfuModeText};
+    return StartTool(p, kDfuModeText, queries);
   }
   // "DFUWithoutCMD" is searched for the name and a comma only, so a name that ends another
   // listed name counts too.
@@ -270,7 +281,7 @@ FirmwareAction DfuDecision(const SelectedPrinter& p, const ModelListSource& list
     return {FirmwareAction::Kind::StartTool, {}, {}};
   }
   const bool binary = lists.InCatalog("M14_DfuMode", bas) || lists.InCatalog("M14_DfuMode", p.DefName);
-  return {FirmwareAction::Kind::StartTool, {}, binary ? kDfuModeBinary : kDfuModeText};
+  return StartTool(p, binary ? kDfuModeBinary : kDfuModeText, queries);
 }
 
 std::string ProtocolWord(int code) {

@@ -149,6 +149,10 @@ struct FirmwareQueries {
   std::function<std::string()> UsbIdentity;
   // The text a USB identity of a printer in DFU mode contains.
   std::string DfuModeUsbId;
+  // Asked before a mode command goes to a printer that is not connected by USB: the update tool
+  // finds printers in update mode on USB only, so such a printer would be left in its update
+  // mode with nothing to update it. True to send it all the same; absent or false stops.
+  std::function<bool()> ConfirmWithoutUsb;
 };
 
 // Whether the button first asks the printer for its update method.

@@ -130,12 +130,15 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
   return pieces;
 }
 
+// An empty name is no model: it is in no list (",," or "," would otherwise be found in many).
 bool InModelList(std::string_view list, std::string_view name) {
+  if (name.empty()) return false;
   const std::string needle = "," + std::string(name) + ",";
   return list.find(needle) != std::string_view::npos;
 }
 
 bool InModelListTail(std::string_view list, std::string_view name) {
+  if (name.empty()) return false;
   const std::string needle = std::string(name) + ",";
   return list.find(needle) != std::string_view::npos;
 }

@@ -219,7 +219,25 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
   }
 }
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* reason) {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The temporary file is created with mode (less the umask), written, synced, renamed into place.
+bool ReplaceAtomically(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                       std::string* reason) {
   auto fail = [reason](int error) {
     if (reason != nullptr) *reason = std::strerror(error);
     return false;
@@ -228,14 +246,15 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(::getpid());
   {
-    std::FILE* f = std::fopen(temp.c_str(), "wbe");
-    if (f == nullptr) return fail(errno);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+    if (fd < 0) return fail(errno);
     int error = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = errno;
+    if (!WriteAll(fd, bytes)) error = errno;
     // The bytes must be on the disk before the rename can make them the file: otherwise a power
     // cut after the rename may leave an empty or partial file under the real name.
-    if (error == 0 && (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)) error = errno;
-    if (std::fclose(f) != 0 && error == 0) error = errno;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
       std::error_code ec;
       std::filesystem::remove(temp, ec);
@@ -259,6 +278,22 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     ::close(dir);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* reason) {
+  return ReplaceAtomically(path, bytes, 0666, reason);
+}
+
+bool WriteUserFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                         std::string* reason) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (reason != nullptr) *reason = "not a regular file; it was left as it is";
+    return false;
+  }
+  return ReplaceAtomically(path, bytes, mode, reason);
 }
 
 CheckedRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {

@@ -42,6 +42,14 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* reason);
 
+// WriteFileAtomic for a file whose path the user gave (a settings profile): the path must name a
+// regular file or nothing; a device, a folder, a FIFO or a symbolic link in its place is refused
+// and left as it is (*reason says so). The new file gets the permission bits in mode less the
+// process's umask: 0666 for an ordinary file, 0600 for one that holds a secret (readable by its
+// owner only from its first byte on).
+bool WriteUserFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                         std::string* reason);
+
 // A bounded read of a file that must be a regular file. It never blocks: the type is checked
 // before opening and the open is non-blocking, so a FIFO, a device, a folder or a dangling
 // symbolic link in the file's place is reported, not read.

@@ -114,6 +114,36 @@ std::string ExchangeMasker::MaskedBlockBytes(const std::uint8_t* data, std::size
   return HexBytesMasked(data, length, *hidden);
 }
 
+void ExchangeMasker::MaskKeywordCommands(std::string_view bytes, std::vector<bool>* hidden) {
+  for (std::string_view verb : {"setval ", "getval "}) {
+    for (std::size_t at = bytes.find(verb); at != std::string_view::npos;
+         at = bytes.find(verb, at + verb.size())) {
+      std::size_t keyStart = 0;
+      std::size_t keyLength = 0;
+      if (!QuotedAt(bytes, at + verb.size(), &keyStart, &keyLength)) continue;
+      // The key belongs to this command only when nothing but blanks stands before its quote.
+      const std::string_view between = bytes.substr(at + verb.size(), keyStart - 1 - at - verb.size());
+      if (between.find_first_not_of(' ') != std::string_view::npos) continue;
+      if (!IsSecretKey(secrets_, bytes.substr(keyStart, keyLength))) continue;
+      if (verb == "getval ") {
+        hideReply_ = true;
+        continue;
+      }
+      // The value: between the next pair of quotes on the line, or all of the line after the key.
+      const std::size_t afterKey = keyStart + keyLength + 1;
+      std::size_t lineEnd = bytes.find_first_of("\r\n", afterKey);
+      if (lineEnd == std::string_view::npos) lineEnd = bytes.size();
+      std::size_t valueStart = 0;
+      std::size_t valueLength = 0;
+      if (afterKey < lineEnd && QuotedAt(bytes.substr(0, lineEnd), afterKey, &valueStart, &valueLength)) {
+        for (std::size_t i = valueStart; i < valueStart + valueLength; ++i) (*hidden)[i] = true;
+      } else {
+        for (std::size_t i = std::min(afterKey, lineEnd); i < lineEnd; ++i) (*hidden)[i] = true;
+      }
+    }
+  }
+}
+
 std::string ExchangeMasker::Sent(const std::uint8_t* data, std::size_t length) {
   if (data == nullptr) return {};
   std::vector<bool> hidden(length, false);
@@ -136,27 +166,13 @@ std::string ExchangeMasker::Sent(const std::uint8_t* data, std::size_t length) {
       MaskedBlockBytes(data + header, length - header, &blockOutAt_, &blockOutLeft_, &rest);
       std::copy(rest.begin(), rest.end(), hidden.begin() + static_cast<std::ptrdiff_t>(header));
     }
-  } else if (StartsWith(bytes, kPrefix)) {
-    const std::string_view command = bytes.substr(kPrefix.size());
-    std::size_t keyStart = 0;
-    std::size_t keyLength = 0;
-    if (StartsWith(command, "setval ") || StartsWith(command, "getval ")) {
-      if (QuotedAt(bytes, kPrefix.size(), &keyStart, &keyLength) &&
-          IsSecretKey(secrets_, bytes.substr(keyStart, keyLength))) {
-        if (StartsWith(command, "getval ")) {
-          hideReply_ = true;
-        } else {
-          std::size_t valueStart = 0;
-          std::size_t valueLength = 0;
-          if (QuotedAt(bytes, keyStart + keyLength + 1, &valueStart, &valueLength)) {
-            for (std::size_t i = valueStart; i < valueStart + valueLength; ++i) hidden[i] = true;
-          } else {
-            // No quoted value: hide everything after the key.
-            for (std::size_t i = keyStart + keyLength; i < length; ++i) hidden[i] = true;
-          }
-        }
-      }
-    } else if ((StartsWith(command, "setkey") || StartsWith(command, "getkey")) && length >= 19) {
+  } else {
+    // Every setval and getval in the write, with the command prefix or without (a raw send or
+    // console text may hold several, or type them bare).
+    MaskKeywordCommands(bytes, &hidden);
+    const std::string_view command =
+        StartsWith(bytes, kPrefix) ? bytes.substr(kPrefix.size()) : std::string_view();
+    if ((StartsWith(command, "setkey") || StartsWith(command, "getkey")) && length >= 19) {
       const std::uint16_t code = static_cast<std::uint16_t>(data[16] | (data[17] << 8));
       const bool secret = std::find(secrets_.numberedKeys.begin(), secrets_.numberedKeys.end(),
                                     code) != secrets_.numberedKeys.end();

@@ -48,6 +48,8 @@ class ExchangeMasker {
  private:
   std::string MaskedBlockBytes(const std::uint8_t* data, std::size_t length, std::size_t* offset,
                                std::size_t* left, std::vector<bool>* hidden) const;
+  // Marks the values of secret setvals (and notes a secret getval's reply) anywhere in bytes.
+  void MaskKeywordCommands(std::string_view bytes, std::vector<bool>* hidden);
   const LogSecrets& secrets_;
   bool hideReply_ = false;       // the next bytes received answer a secret getval / getkey
   std::size_t blockInLeft_ = 0;  // block bytes still to come in

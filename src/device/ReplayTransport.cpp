@@ -1,9 +1,11 @@
 #include "device/ReplayTransport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 #include "core/DebugLog.h"
@@ -409,6 +411,7 @@ ScopedReplay::~ScopedReplay() { SetTransportFactory({}); }
 struct ScopedRecording::Sink {
   std::string file;
   std::mutex lock;
+  std::atomic<bool> failed{false};
 };
 
 ScopedRecording::ScopedRecording(std::string file) : sink_(std::make_shared<Sink>()) {
@@ -419,9 +422,13 @@ ScopedRecording::ScopedRecording(std::string file) : sink_(std::make_shared<Sink
   SetTransportFactory([sink = sink_](const PortTarget& target) -> std::unique_ptr<ITransport> {
     return std::make_unique<JournalingTransport>(
         MakeSystemTransport(target),
-        [sink](std::string_view line) { AppendLogLine(sink->file, line, sink->lock); });
+        [sink](std::string_view line) {
+          if (!AppendLogLine(sink->file, line, sink->lock)) sink->failed = true;
+        });
   });
 }
+
+bool ScopedRecording::WriteFailed() const { return ok_ && sink_->failed; }
 
 ScopedRecording::~ScopedRecording() {
   if (ok_) SetTransportFactory({});

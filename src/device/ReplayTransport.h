@@ -134,6 +134,9 @@ class ScopedRecording {
   ScopedRecording& operator=(const ScopedRecording&) = delete;
   // False when the file could not be created (nothing is recorded then).
   bool Ok() const { return ok_; }
+  // True once a line could not be written (a full disk, the file gone): the recording is
+  // incomplete, and the command that made it must not report success.
+  bool WriteFailed() const;
 
  private:
   struct Sink;

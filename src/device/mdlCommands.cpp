@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/mdlGlobalVar.h"
+#include "core/Settings.h"
 #include "core/WaitClock.h"
 #include "device/mdlDevBasePrt.h"
 
@@ -58,6 +59,16 @@ std::string Lower(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+bool RefusedInQuotes(unsigned char c) { return c < 0x20 || c == 0x7F || c == '"'; }
+
+// A quoted key ("\"fonts\"") or a bare word: quotable once one enclosing pair is taken off.
+bool QuotableFirstArgument(std::string_view first) {
+  if (first.size() >= 2 && first.front() == '"' && first.back() == '"') {
+    first = first.substr(1, first.size() - 2);
+  }
+  return QuotableValue(first);
+}
+
 std::string Frame(std::string_view body) {
   return std::string(kCommandPrefix) + std::string(body) + std::string(kCommandTerminator);
 }
@@ -107,17 +118,91 @@ std::string Key(std::string_view bareName) {
   return {};
 }
 
+bool QuotableValue(std::string_view value) {
+  return std::none_of(value.begin(), value.end(),
+                      [](char c) { return RefusedInQuotes(static_cast<unsigned char>(c)); });
+}
+
+bool HasControlByte(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+std::string ShownValue(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown = "\"";
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown + "\"";
+}
+
+namespace {
+
+// A language text naming the value, or the English fallback when the language file has none.
+std::string RefusalNaming(std::string_view key, std::string_view fallback, std::string_view value) {
+  std::string text = LookupText(key);
+  if (text.empty()) text = std::string(fallback);
+  const std::size_t at = text.find("{0}");
+  if (at != std::string::npos) text.replace(at, 3, ShownValue(value));
+  return text;
+}
+
+std::string ControlOrQuoteRefusal(std::string_view value) {
+  return RefusalNaming("_Err_QuotedValue",
+                       "The value {0} holds a control character or a double quote, which the "
+                       "printer cannot take inside a command; nothing was sent.",
+                       value);
+}
+
+}  // namespace
+
+std::string QuotedValueRefusal(std::string_view value) {
+  return QuotableValue(value) ? std::string() : ControlOrQuoteRefusal(value);
+}
+
+std::string LineValueRefusal(std::string_view value) {
+  return HasControlByte(value) ? ControlOrQuoteRefusal(value) : std::string();
+}
+
+std::string ZplFieldRefusal(std::string_view value) {
+  if (HasControlByte(value)) return ControlOrQuoteRefusal(value);
+  if (value.find_first_of("^~") == std::string_view::npos) return {};
+  return RefusalNaming("_Err_ZplValue",
+                       "The value {0} holds \"^\" or \"~\", which the printer reads as the start "
+                       "of a command; nothing was sent.",
+                       value);
+}
+
 std::string BuildDo(std::string_view key) { return Frame("do " + std::string(key)); }
 
 std::string BuildDoArg(std::string_view key, std::string_view argument) {
+  if (!QuotableValue(argument)) return {};
   return Frame("do " + std::string(key) + " " + Quoted(argument));
 }
 
 std::string BuildDoArgs(std::string_view key, std::string_view first, std::string_view second) {
+  if (!QuotableFirstArgument(first) || !QuotableValue(second)) return {};
   return Frame("do " + std::string(key) + " " + std::string(first) + " " + Quoted(second));
 }
 
 std::string BuildSetValue(std::string_view key, std::string_view value, bool lower) {
+  if (!QuotableValue(value)) return {};
   return Frame("setval " + std::string(key) + " " + Quoted(lower ? Lower(value) : std::string(value)));
 }
 
@@ -220,13 +305,17 @@ int DoCommandKeep(std::string_view key) {
 }
 
 int DoCommandArg(std::string_view key, std::string_view argument) {
+  const std::string command = BuildDoArg(key, argument);
+  if (command.empty()) return -1;  // refused before the port is touched
   if (!OpenCurrent()) return -1;
-  return Send(BuildDoArg(key, argument));
+  return Send(command);
 }
 
 int DoCommandArgs(std::string_view key, std::string_view first, std::string_view second) {
+  const std::string command = BuildDoArgs(key, first, second);
+  if (command.empty()) return -1;
   if (!OpenCurrent()) return -1;
-  return Send(BuildDoArgs(key, first, second));
+  return Send(command);
 }
 
 int SetValue(std::string_view key, std::string_view value) {

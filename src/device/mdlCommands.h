@@ -38,7 +38,32 @@ inline constexpr std::string_view kKeyScanTrigger = "\"scan_trigger\"";
 inline constexpr std::string_view kKeyVietMode = "\"viet_mode\"";
 inline constexpr std::string_view kVietModeValue = "2";
 
+// ---- Values inside a command ------------------------------------------------------------------
+// The one rule for a value that goes between double quotes in a command (a setval value, a do
+// argument, a name or a text inside a printer-language command): no control byte (00-1F, 7F)
+// and no double quote. No printer language here has an escape for them: such a byte would end
+// the value or the command, and what follows would be read as commands of its own.
+bool QuotableValue(std::string_view value);
+// A control byte (00-1F, 7F): never sendable inside a value, quoted or not.
+bool HasControlByte(std::string_view value);
+// The value for a message: printable bytes as they are, the others as \r, \n, \t or \xNN,
+// inside double quotes.
+std::string ShownValue(std::string_view value);
+// Empty when the value is quotable; otherwise the language text "_Err_QuotedValue" naming the
+// value (an English text when the language file has none).
+std::string QuotedValueRefusal(std::string_view value);
+// A value that runs to the end of its line (a CPCL TEXT line, a ZPL field): no control byte.
+// Empty when it passes; else the same text as QuotedValueRefusal.
+std::string LineValueRefusal(std::string_view value);
+// A value inside a ZPL field (after "^FD", a font name after "^A@"): a line value without "^"
+// or "~", which start ZPL commands. Empty when it passes; else LineValueRefusal's text or
+// "_Err_ZplValue" naming the value.
+std::string ZplFieldRefusal(std::string_view value);
+
 // ---- Key-value builders (text only, nothing sent); key is the quoted key ------------------------
+// A builder whose value (argument) breaks the rule above builds nothing: it returns an empty
+// text, which every sender refuses to write. The first argument of BuildDoArgs is a quoted key
+// or a bare word: it passes when it is quotable once its enclosing quotes are taken off.
 std::string BuildDo(std::string_view key);
 std::string BuildDoArg(std::string_view key, std::string_view argument);
 std::string BuildDoArgs(std::string_view key, std::string_view first, std::string_view second);

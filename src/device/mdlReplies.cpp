@@ -85,6 +85,10 @@ int ReadFullEsc(std::uint8_t* buffer, int length, int* count, int waitMs, int at
   return ReadFullWith(&ReadEsc, buffer, length, count, waitMs, attempts);
 }
 
+int ReadFullForFamily(std::uint8_t* buffer, int length, int* count, int waitMs, int attempts) {
+  return ReadFullWith(&ReadForFamily, buffer, length, count, waitMs, attempts);
+}
+
 std::string ReadParameterBlock(ParameterBlock& block) {
   if (!IsOpenSuccess(OpenTspl(CurrentPortString()))) return LookupText("_Err_OpenPort");
   std::string text = kBlockReadOk;

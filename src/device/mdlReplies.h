@@ -20,9 +20,11 @@ void StoreBlockChecksum(ParameterBlock& block);
 
 // Up to `attempts` reads of the bytes still missing, appended to buffer; after each read that
 // leaves the buffer short, a wait of waitMs. *count is the total; the result is the last library
-// result. ReadFull uses the TSPL library, ReadFullEsc the ESC library.
+// result. ReadFull uses the TSPL library, ReadFullEsc the ESC library, ReadFullForFamily the
+// current family's library.
 int ReadFull(std::uint8_t* buffer, int length, int* count, int waitMs, int attempts);
 int ReadFullEsc(std::uint8_t* buffer, int length, int* count, int waitMs, int attempts);
+int ReadFullForFamily(std::uint8_t* buffer, int length, int* count, int waitMs, int attempts);
 
 // Reads the parameter block on the current port (opened and closed here with OpenTspl /
 // CloseTspl). Returns "OK" and fills block, or the language text of the failure:

@@ -18,6 +18,7 @@
 #include "device/mdlCommands.h"
 #include "device/mdlDevBasePrt.h"
 #include "device/mdlReplies.h"
+#include "device/Transport.h"
 #include "download/DownloadPacket.h"
 
 namespace tarq {
@@ -31,18 +32,15 @@ constexpr int kProgressIntervalMs = 20;
 constexpr int kWaitForOkRounds = 11;
 constexpr int kWaitForOkPauseMs = 50;
 
+// One printer, one connection: the keyword commands, their answers, the packets and their
+// acknowledgements all go over the current family's library, the port the session opened.
 int WriteKeyword(const std::string& bytes) { return WriteForFamily(bytes) == 0 ? 0 : -1; }
 
-int WriteTsplBytes(std::string_view bytes) {
-  return WriteTspl(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                   static_cast<int>(bytes.size()));
-}
-
-std::optional<long long> DecimalInteger(std::string_view text) {
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+// How long the paced exchange waits for an answer at most: the fixed wait, then each attempt's
+// read (which waits up to the transport's first-byte bound) and the pause after it. The fast
+// transfer drops the pauses, never this patience: a late answer the paced one takes, it takes.
+int PacedPatienceMs(int waitMs, int attempts, int retryMs) {
+  return waitMs + attempts * (CurrentReadTimeouts().firstByteMs + retryMs);
 }
 
 // Reads `length` bytes as soon as they are in, within boundMs at most. Each read waits for its
@@ -53,7 +51,7 @@ int ReadWithin(std::uint8_t* buffer, int length, int* count, int boundMs) {
   int result = 0;
   for (;;) {
     int got = 0;
-    result = ReadTspl(buffer + total, length - total, &got);
+    result = ReadForFamily(buffer + total, length - total, &got);
     total += std::clamp(got, 0, length - total);
     if (total == length || result != 0) break;
     if (std::chrono::steady_clock::now() >= deadline) break;
@@ -68,10 +66,10 @@ bool ReadOkPair(bool fast) {
   std::uint8_t reply[2] = {};
   int count = 0;
   if (fast) {
-    ReadWithin(reply, 2, &count, kHandshakeWaitMs * (1 + kHandshakeAttempts));
+    ReadWithin(reply, 2, &count, PacedPatienceMs(kHandshakeWaitMs, kHandshakeAttempts, kHandshakeWaitMs));
   } else {
     Wait(kHandshakeWaitMs);
-    ReadFull(reply, 2, &count, kHandshakeWaitMs, kHandshakeAttempts);
+    ReadFullForFamily(reply, 2, &count, kHandshakeWaitMs, kHandshakeAttempts);
   }
   return count == 2 && reply[0] == 'O' && reply[1] == 'K';
 }
@@ -81,30 +79,6 @@ bool ReadOkPair(bool fast) {
 int ReadAckFast(std::uint8_t* ack, int* count, int boundMs) {
   return ReadWithin(ack, kPacketAckSize, count, boundMs);
 }
-
-// The packets go through the TSPL library: a family with a library of its own (ESC, CPCL) gets
-// the TSPL library's port opened beside it for the span of the transfer.
-class TsplPacketPort {
- public:
-  TsplPacketPort() {
-    if (LibraryFamily(CurrentFamily()) == kFamilyTspl) return;
-    if (TsplHandle() == nullptr) CreateTspl(Module().PrinterMapName);
-    result_ = OpenTspl(CurrentPortString());
-    opened_ = result_ == kResultOk || result_ == kErrAlreadyOpen;
-  }
-  ~TsplPacketPort() {
-    if (opened_) CloseTspl();
-  }
-  TsplPacketPort(const TsplPacketPort&) = delete;
-  TsplPacketPort& operator=(const TsplPacketPort&) = delete;
-
-  bool Usable() const { return result_ == kResultOk || result_ == kErrAlreadyOpen; }
-  int Result() const { return result_; }
-
- private:
-  int result_ = kResultOk;
-  bool opened_ = false;
-};
 
 }  // namespace
 
@@ -116,18 +90,18 @@ std::optional<FreeSpace> QueryFreeSpace(StorageMemory memory) {
   if (space.usedReply.empty()) return std::nullopt;
   space.remainingReply = GetValue(QuoteKey(RemainingCapacityKey(memory)));
   if (space.remainingReply.empty()) return std::nullopt;
-  space.remainingBytes = DecimalInteger(space.remainingReply).value_or(0);
+  space.remainingBytes = CapacityBytes(space.remainingReply).value_or(0);
   return space;
 }
 
 std::optional<std::vector<StoredFile>> ReadStoredList(std::string_view kindWord) {
   const std::string reply = GetValue(QuoteKey(kindWord));
   if (reply.empty()) return std::nullopt;
-  return ParseStoredList(reply);
+  return ParseStoredList(StoredNameText(reply));
 }
 
 bool StartHandshake(std::string_view kindWord, std::string_view storedName, bool fast) {
-  if (WriteKeyword(BuildDoArgs(QuoteKey("download"), QuoteKey(kindWord), storedName)) != 0) {
+  if (WriteKeyword(BuildDoArgs(QuoteKey("download"), QuoteKey(kindWord), StoredNameBytes(storedName))) != 0) {
     return false;
   }
   return ReadOkPair(fast);
@@ -149,13 +123,15 @@ bool WaitForOk() {
   return false;
 }
 
-void DeleteStored(std::string_view kindWord, std::string_view storedName) {
-  WriteKeyword(BuildDoArgs(QuoteKey("delete"), QuoteKey(kindWord), storedName));
-  WaitForOk();
+bool DeleteStored(std::string_view kindWord, std::string_view storedName) {
+  const bool sent =
+      WriteKeyword(BuildDoArgs(QuoteKey("delete"), QuoteKey(kindWord), StoredNameBytes(storedName))) == 0;
+  const bool ok = WaitForOk();
+  return sent && ok;
 }
 
 int PrintStoredPicture(std::string_view pictureName) {
-  return WriteKeyword(BuildDoArgs(QuoteKey("print"), QuoteKey(kKindBitmaps), pictureName));
+  return WriteKeyword(BuildDoArgs(QuoteKey("print"), QuoteKey(kKindBitmaps), StoredNameBytes(pictureName)));
 }
 
 // ---- The transfer ---------------------------------------------------------------------------
@@ -181,17 +157,17 @@ PacketOutcome SendNextPacket(TransferState& state, std::uint8_t padding, const P
   };
   const std::string packet =
       DownloadPacket(state.Bytes(), static_cast<std::uint32_t>(index), padding, state.PacketSize());
-  if (WriteTsplBytes(packet) != 0) return fail(PacketOutcome::IoError);
+  if (WriteKeyword(packet) != 0) return fail(PacketOutcome::IoError);
 
   const int waitMs = index == 0 ? pacing.afterFirstPacketMs : pacing.afterPacketMs;
   std::uint8_t ack[kPacketAckSize] = {};
   int count = 0;
   int result = 0;
   if (pacing.fast) {
-    result = ReadAckFast(ack, &count, waitMs + pacing.ackAttempts * pacing.ackRetryMs);
+    result = ReadAckFast(ack, &count, PacedPatienceMs(waitMs, pacing.ackAttempts, pacing.ackRetryMs));
   } else {
     Wait(waitMs);
-    result = ReadFull(ack, kPacketAckSize, &count, pacing.ackRetryMs, pacing.ackAttempts);
+    result = ReadFullForFamily(ack, kPacketAckSize, &count, pacing.ackRetryMs, pacing.ackAttempts);
   }
   const std::string_view ackBytes(reinterpret_cast<const char*>(ack),
                                   static_cast<std::size_t>(count));
@@ -277,12 +253,6 @@ struct ThreadedTransfer::Impl {
     PrinterSession session;
     if (!session.IsOpen()) {
       outcome.failure = DownloadFailure{"_MSG_Title_Error", session.Failure().text};
-      return outcome;
-    }
-    TsplPacketPort packetPort;
-    if (!packetPort.Usable()) {
-      outcome.failure =
-          DownloadFailure{"_MSG_Title_Error", TextWithCode("_Err_OpenPort", packetPort.Result())};
       return outcome;
     }
     if (cancelled) return outcome;

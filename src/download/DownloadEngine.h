@@ -2,10 +2,11 @@
 // packet. No Qt: the download windows and tarq-cli both drive it.
 //
 // Every function here works on a port that is open already: the caller holds a printer session
-// (device/PrinterSession.h) for the span of its exchange. Keyword commands (do, getval) go
-// through the device of the printer's command family; the packets, their acknowledgements and the
-// two-byte handshake reply go through the TSPL library, so transfers work for printers whose
-// family uses it (TSPL, ZPL, EPL). Nothing here shows a message box: a failure is returned as a
+// (device/PrinterSession.h, for the printer's command family) for the span of its exchange. One
+// printer, one connection: the keyword commands (do, getval), the two-byte handshake reply, the
+// packets and their acknowledgements all go through the device of the printer's command family,
+// so a printer on the network hears and answers on the one connection it has (ESC and CPCL
+// printers included). Nothing here shows a message box: a failure is returned as a
 // DownloadFailure (caption key and text) for the caller to show.
 #pragma once
 
@@ -54,8 +55,9 @@ bool StartUserFontHandshake(std::string_view encoding, bool fast = false);
 // "OK". Returns whether it came (callers go on either way).
 bool WaitForOk();
 
-// do "delete" <kind word> "<stored name>", then WaitForOk.
-void DeleteStored(std::string_view kindWord, std::string_view storedName);
+// do "delete" <kind word> "<stored name>", then WaitForOk. True when the command went out and the
+// printer answered "OK" (the windows go on either way; tarq-cli reports it).
+bool DeleteStored(std::string_view kindWord, std::string_view storedName);
 // do "print" "bitmaps" "<picture name without prefix>". 0 when written.
 int PrintStoredPicture(std::string_view pictureName);
 
@@ -103,7 +105,7 @@ class TransferState {
 
 enum class PacketOutcome { Accepted, IoError, ChecksumError, Cancelled };
 
-// One packet: build it for index state.sent with the padding, write it (TSPL library), wait,
+// One packet: build it for index state.sent with the padding, write it (family library), wait,
 // read and check the acknowledgement; on Accepted, state.sent goes up by one. A failure sets the
 // cancel flag. Cancelled when the flag was set before the write.
 PacketOutcome SendNextPacket(TransferState& state, std::uint8_t padding, const Pacing& pacing);

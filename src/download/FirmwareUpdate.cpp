@@ -195,6 +195,12 @@ PackageWalk WalkUpdatePackage(std::string_view file) {
   std::size_t offset = 0;
   while (offset < file.size()) {
     const int index = static_cast<int>(walk.sections.size());
+    if (walk.sections.size() == kMaxPackageSections) {
+      walk.error = SectionLabel(index, {}) + ": more than " + std::to_string(kMaxPackageSections) +
+                   " sections; no update package has as many";
+      walk.failedSection = index;
+      return walk;
+    }
     const std::size_t left = file.size() - offset;
     if (left < kPackageHeaderSize) {
       walk.error = SectionLabel(index, {}) + ": the header is cut short (" + std::to_string(left) +
@@ -251,7 +257,8 @@ FirmwareOutcome RunBinUpdate(std::string_view file, const BinUpdateOptions& opti
                              FirmwareObserver& observer, const std::atomic<bool>& cancel) {
   const RunControl run(cancel);
   const BinUpdateTiming& timing = options.timing;
-  const DownloadFailure ioError = ErrorWithKey("FormDownloadFont_ErrIO");
+  // The firmware transfer has its own text: the printer may be left in its update mode.
+  const DownloadFailure ioError = ErrorWithKey("FormDFU_ErrIO");
   // Nothing to send: refused before the printer is switched into its update mode.
   if (file.empty()) return Failed(ioError);
 

@@ -57,9 +57,13 @@ struct PackageSection {
   std::string version;           // when none); bytes 44..75 likewise
 };
 
+// No update package has more sections than this; the walk stops at the next one, so a file of
+// thousands of empty sections costs neither memory nor an hours-long run.
+inline constexpr std::size_t kMaxPackageSections = 256;
+
 // The walk of a whole package. A package that cannot be sent as it is (no sections, a header cut
-// short, a section longer than the rest of the file) has an error naming the section; the
-// sections read before it are kept for display.
+// short, a section longer than the rest of the file, more than kMaxPackageSections sections) has
+// an error naming the section; the sections read before it are kept for display.
 struct PackageWalk {
   std::vector<PackageSection> sections;
   std::optional<std::string> error;  // English, for logs and tarq-cli; the windows show their own

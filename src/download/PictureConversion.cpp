@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QBuffer>
 #include <QImageWriter>
 #include <QString>
 
@@ -483,8 +484,14 @@ bool SavePicturePreview(const MonoBitmap& bitmap, const std::string& path) {
     std::memcpy(line, bitmap.rows.data() + static_cast<std::size_t>(y) * bytesPerRow, bytesPerRow);
     line[bytesPerRow - 1] &= static_cast<uchar>(~tail);
   }
-  QImageWriter writer(QString::fromStdString(path), QByteArray("png"));
-  return writer.write(image);
+  // Encoded in memory first, then written with every write checked: a full disk is a failure,
+  // not an empty file reported as written.
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, QByteArray("png"));
+  if (!writer.write(image)) return false;
+  return WriteWholeFile(path, encoded.toStdString());
 }
 
 }  // namespace tarq

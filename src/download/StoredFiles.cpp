@@ -41,6 +41,11 @@ std::vector<char32_t> CodePoints(std::string_view text) {
       if ((next & 0xC0) != 0x80) valid = false;
       point = (point << 6) | (next & 0x3F);
     }
+    // An overlong form ("C1 81" for "A"), a surrogate or a point past U+10FFFF is no character.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (point < kLeast[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)) {
+      valid = false;
+    }
     if (!valid) {
       points.push_back(kInvalid);
       ++i;
@@ -135,7 +140,35 @@ std::string CheckDownloadFileName(std::string_view fileName) {
   for (char32_t point : points) {
     if (point == U' ' || point > 0xFF) return refusal("msgASCIIFileName");
   }
+  // The name goes between double quotes in the printer's commands and is a file name there:
+  // a control character or a quote would end the command, a separator would name a folder.
+  for (char32_t point : points) {
+    const bool control = point < 0x20 || (point >= 0x7F && point <= 0x9F);
+    if (control || point == U'"' || point == U'/' || point == U'\\') {
+      return refusal("msgFileNameCharacters");
+    }
+  }
   return {};
+}
+
+std::string StoredNameBytes(std::string_view utf8Name) {
+  std::string bytes;
+  for (char32_t point : CodePoints(utf8Name)) bytes += point <= 0xFF ? static_cast<char>(point) : '?';
+  return bytes;
+}
+
+std::string StoredNameText(std::string_view latin1Bytes) {
+  std::string text;
+  for (char c : latin1Bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
 }
 
 std::string GrfStoredName(std::string_view fileName) {
@@ -143,8 +176,10 @@ std::string GrfStoredName(std::string_view fileName) {
   return std::string(fileName.substr(0, keep)) + "GRF";
 }
 
+std::optional<long long> CapacityBytes(std::string_view replyText) { return WholeNumber(replyText); }
+
 std::string FormatCapacity(std::string_view replyText, std::string_view groupSeparator) {
-  const std::optional<long long> value = WholeNumber(replyText);
+  const std::optional<long long> value = CapacityBytes(replyText);
   if (!value) return {};
   const bool negative = *value < 0;
   const std::string digits = std::to_string(negative ? -*value : *value);

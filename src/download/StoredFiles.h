@@ -3,6 +3,7 @@
 // free-space line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +45,24 @@ StorageMemory MemoryFromItemText(std::string_view itemText);
 
 // The rule for a name a file is stored under (the bare file name, UTF-8): more than 32
 // characters → "_Err_FileNameLength" formatted with 33; a blank or a character above U+00FF →
-// "msgASCIIFileName". Empty when the name is acceptable.
+// "msgASCIIFileName"; a control character (C0, DEL, C1), a double quote or a path separator
+// ("/", "\\") → "msgFileNameCharacters". Empty when the name is acceptable.
 std::string CheckDownloadFileName(std::string_view fileName);
+
+// A stored name goes to the printer one byte per character (Latin-1: the name rule keeps it within
+// U+00FF; a character beyond becomes "?"), and the printer's list comes back the same way, so a
+// name round-trips: "café.TTF" is stored as the bytes 63 61 66 E9 2E 54 54 46.
+std::string StoredNameBytes(std::string_view utf8Name);
+std::string StoredNameText(std::string_view latin1Bytes);
 
 // A picture's stored name: the file name with its last three characters replaced by "GRF"
 // ("logo.bmp" → "logo.GRF").
 std::string GrfStoredName(std::string_view fileName);
+
+// The one reading of a capacity reply ("100000", "100000\r\n", " 1234.6"): the number rounded to
+// a whole one, blanks and line ends around it ignored; nullopt when it is not a number. What the
+// free-space line shows and what a download is checked against both come from it.
+std::optional<long long> CapacityBytes(std::string_view replyText);
 
 // A capacity reply as a number with thousands separators and no decimals ("1234567" with "," →
 // "1,234,567"); empty when the text is not a number.

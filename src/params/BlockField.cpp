@@ -1,5 +1,7 @@
 #include "params/BlockField.h"
 
+#include "core/Numbers.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -45,27 +47,8 @@ std::optional<long long> ParseWhole(std::string_view text) {
   return negative ? -value : value;
 }
 
-// A decimal number with "." as separator; nullopt otherwise.
-std::optional<double> ParseDecimal(std::string_view text) {
-  text = TrimBlanks(text);
-  if (text.empty()) return std::nullopt;
-  bool digits = false;
-  bool point = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if ((c == '-' || c == '+') && i == 0) {
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digits) return std::nullopt;
-  const std::string copy(text);
-  return std::strtod(copy.c_str(), nullptr);
-}
+// A decimal number with "." as separator (blanks around it ignored); nullopt otherwise.
+std::optional<double> TrimmedDecimal(std::string_view text) { return ParseDecimal(TrimBlanks(text)); }
 
 // What the field's bytes can hold when no range is given.
 FieldRange Capacity(const BlockField& field) {
@@ -213,7 +196,7 @@ unsigned VoltageRaw(double volts) {
 
 std::optional<unsigned> VoltageRawFromText(std::string_view text) {
   text = TrimBlanks(text);
-  if (!ParseDecimal(text)) return std::nullopt;
+  if (!TrimmedDecimal(text)) return std::nullopt;
   // value = n / 10^k exactly; raw = value × 4096 / 3.3 = n × 40960 / (33 × 10^k).
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
@@ -367,7 +350,7 @@ bool EncodeField(const BlockField& field, ParamBlockSpan block, const FieldValue
       block[field.auxOffset] = kM07PaperType[value.index];
       return true;
     case FieldEncoding::Voltage: {
-      const auto volts = ParseDecimal(EmptyAsZero(value.text));
+      const auto volts = TrimmedDecimal(EmptyAsZero(value.text));
       if (!volts) return false;
       const FieldRange range = RangeOf(field);
       if (*volts < range.low || *volts > range.high) {
@@ -467,7 +450,7 @@ std::optional<FieldValue> ParseShownText(const BlockField& field, std::string_vi
       return FieldValue::Edit(std::to_string(*number));
     }
     case FieldEncoding::Voltage: {
-      const auto volts = ParseDecimal(text);
+      const auto volts = TrimmedDecimal(text);
       if (!volts) return refuse("expected a decimal number");
       if (*volts < range.low || *volts > range.high) return refuse("expected " + rangeText());
       return FieldValue::Edit(std::string(TrimBlanks(text)));

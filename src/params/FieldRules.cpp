@@ -1,5 +1,7 @@
 #include "params/FieldRules.h"
 
+#include "core/Numbers.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,22 +32,7 @@ std::optional<long long> Whole(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::optional<double> Decimal(std::string_view text) {
-  bool digits = false;
-  bool point = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if (!((c == '-' || c == '+') && i == 0)) {
-      return std::nullopt;
-    }
-  }
-  if (!digits) return std::nullopt;
-  return std::strtod(std::string(text).c_str(), nullptr);
-}
+std::optional<double> Decimal(std::string_view text) { return ParseDecimal(text); }
 
 }  // namespace
 
@@ -58,7 +45,8 @@ bool TextCharacter(KeyFilter filter, int code) {
     case KeyFilter::Number:
     case KeyFilter::BluetoothPin: return digit;
     case KeyFilter::SignedNumber: return digit || code == '-';
-    case KeyFilter::BluetoothName: return code >= 33 && code <= 127;
+    // No blank, no control byte and no double quote: the name goes between quotes in a command.
+    case KeyFilter::BluetoothName: return code >= 33 && code <= 126 && code != '"';
   }
   return false;
 }

@@ -17,7 +17,7 @@ namespace tarq {
 enum class KeyFilter {
   Number,         // "0"–"9"
   SignedNumber,   // "-" and "0"–"9"
-  BluetoothName,  // 33–127 (no space)
+  BluetoothName,  // 33–126 except '"' (no space, no control byte, no double quote)
   BluetoothPin,   // "0"–"9"
 };
 bool KeyAccepted(KeyFilter filter, int code);

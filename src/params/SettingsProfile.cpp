@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/TextFile.h"
 
@@ -87,6 +89,7 @@ ProfileParse ParseProfileText(std::string_view text) {
   enum class Section { None, Profile, Settings } section = Section::None;
   bool settingsSeen = false;
   std::vector<std::string> profileKeys;
+  std::unordered_set<std::string> settingNames;
   std::size_t lineNumber = 0;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -127,9 +130,12 @@ ProfileParse ParseProfileText(std::string_view text) {
     if (name.empty()) return Refused(where + ": a value without a name");
 
     if (section == Section::Settings) {
-      const auto same = std::find_if(profile.settings.begin(), profile.settings.end(),
-                                     [&name](const ProfileSetting& s) { return s.name == name; });
-      if (same != profile.settings.end()) {
+      // A set of the names seen: a profile of many settings is checked in linear time.
+      if (profile.settings.size() == kMaxProfileSettings) {
+        return Refused(where + ": more than " + std::to_string(kMaxProfileSettings) +
+                       " settings; no settings form has as many");
+      }
+      if (!settingNames.insert(name).second) {
         return Refused(where + ": the setting " + name + " is given twice");
       }
       profile.settings.push_back({name, value});
@@ -245,24 +251,35 @@ std::string ProfileFormMismatch(const SettingsProfile& profile, std::string_view
 
 std::vector<SettingDifference> CompareSettings(const std::vector<ProfileSetting>& profile,
                                                const std::vector<ProfileSetting>& printer) {
-  const auto find = [](const std::vector<ProfileSetting>& in, const std::string& name) {
-    return std::find_if(in.begin(), in.end(), [&name](const ProfileSetting& s) { return s.name == name; });
+  // Indexes by name (the first of a name counts), so large lists compare in linear time.
+  const auto index = [](const std::vector<ProfileSetting>& in) {
+    std::unordered_map<std::string_view, const ProfileSetting*> byName;
+    byName.reserve(in.size());
+    for (const ProfileSetting& s : in) byName.emplace(s.name, &s);
+    return byName;
   };
+  const auto printerByName = index(printer);
+  const auto profileByName = index(profile);
   std::vector<SettingDifference> differences;
   for (const ProfileSetting& setting : profile) {
-    const auto held = find(printer, setting.name);
-    if (held == printer.end()) {
+    const auto held = printerByName.find(setting.name);
+    if (held == printerByName.end()) {
       differences.push_back({setting.name, setting.value, std::nullopt});
-    } else if (TrimBlanks(held->value) != TrimBlanks(setting.value)) {
-      differences.push_back({setting.name, setting.value, held->value});
+    } else if (TrimBlanks(held->second->value) != TrimBlanks(setting.value)) {
+      differences.push_back({setting.name, setting.value, held->second->value});
     }
   }
   for (const ProfileSetting& setting : printer) {
-    if (find(profile, setting.name) == profile.end()) {
+    if (profileByName.find(setting.name) == profileByName.end()) {
       differences.push_back({setting.name, std::nullopt, setting.value});
     }
   }
   return differences;
+}
+
+bool WriteProfileFile(const std::string& path, const std::string& text, bool secret,
+                      std::string* reason) {
+  return WriteUserFileAtomic(path, text, secret ? 0600 : 0666, reason);
 }
 
 }  // namespace tarq

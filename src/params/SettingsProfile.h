@@ -32,6 +32,9 @@
 namespace tarq {
 
 inline constexpr int kProfileFormat = 1;
+// No settings form has more settings than this; a profile that holds more is refused whole, so a
+// huge file costs one bounded read and no further work.
+inline constexpr std::size_t kMaxProfileSettings = 1000;
 
 // The language of item texts in a profile (English).
 inline constexpr std::string_view kProfileLanguageId = "1033";
@@ -74,6 +77,13 @@ bool IsIdentitySetting(std::string_view family, std::string_view name);
 // profile holding one is written readable by its owner only.
 bool IsSecretSetting(std::string_view name);
 bool HoldsSecret(const SettingsProfile& profile);
+
+// Saves a profile's text to path whole or not at all (a temporary file beside it, synced, renamed
+// into place), only over a regular file or none. A profile that holds a secret is readable by
+// its owner only (0600) from its first byte on; any other follows the umask (0666 less it).
+// False with *reason the system's text (or why the path was refused) when it was not saved.
+bool WriteProfileFile(const std::string& path, const std::string& text, bool secret,
+                      std::string* reason);
 
 // Settings without the identity settings (order kept).
 std::vector<ProfileSetting> WithoutIdentity(std::string_view family,

@@ -74,6 +74,7 @@ void RepeatSender::Start(ConsolePort& port, RepeatPlan plan, SentFn sent, Receiv
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = false;
   }
+  failedCode_ = 0;
   running_ = true;
   thread_ = std::thread(&RepeatSender::Run, this, std::ref(port), std::move(plan), std::move(sent),
                         std::move(received), std::move(ended));
@@ -101,7 +102,10 @@ void RepeatSender::Run(ConsolePort& port, RepeatPlan plan, SentFn sent, Received
       wake_.wait_for(lock, std::chrono::milliseconds(plan.intervalMs), [this] { return stop_; });
       if (stop_) break;
     }
-    port.Write(plan.bytes);
+    if (const int written = port.Write(plan.bytes); written != kResultOk) {
+      failedCode_ = written;
+      break;
+    }
     ++ticks;
     if (sent) sent(ticks);
     if (plan.readAfterSend) {

@@ -58,7 +58,9 @@ struct RepeatPlan {
 };
 
 // Sends the plan's bytes once per interval (the first after one interval, as a timer ticks) on a
-// thread of its own. The callbacks run on that thread. Read failures are silent.
+// thread of its own. The callbacks run on that thread. Read failures are silent; a send that
+// fails ends the run (FailedCode tells why), since a printer that took nothing is not sent to
+// again and again.
 class RepeatSender {
  public:
   using SentFn = std::function<void(int sent)>;
@@ -72,6 +74,8 @@ class RepeatSender {
   // Waits for the thread (after RequestStop, or for a plan with a count).
   void Join();
   bool Running() const { return running_; }
+  // The port library's code of the send that ended the run; 0 when every send went out.
+  int FailedCode() const { return failedCode_; }
 
  private:
   void Run(ConsolePort& port, RepeatPlan plan, SentFn sent, ReceivedFn received, EndedFn ended);
@@ -81,6 +85,7 @@ class RepeatSender {
   std::condition_variable wake_;
   bool stop_ = false;
   std::atomic<bool> running_{false};
+  std::atomic<int> failedCode_{0};
 };
 
 }  // namespace tarq

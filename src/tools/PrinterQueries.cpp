@@ -1,6 +1,7 @@
 #include "tools/PrinterQueries.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "core/mdlGlobalVar.h"
 #include "core/Settings.h"
@@ -18,17 +19,12 @@ bool InGdsTail(const ModelListSource& lists, const std::string& name) {
   return lists.Catalog && !name.empty() && InModelListTail(lists.Catalog("GDS"), name);
 }
 
-// Writes with the TSPL library, waits, and reads once up to maximum bytes.
-std::string TsplExchange(std::string_view request, int waitMs, int maximum) {
-  if (WriteTspl(reinterpret_cast<const std::uint8_t*>(request.data()),
-                static_cast<int>(request.size())) != kResultOk) {
-    return {};
-  }
-  Wait(waitMs);
-  std::string reply(static_cast<std::size_t>(maximum), '\0');
-  int count = 0;
-  if (ReadTspl(reinterpret_cast<std::uint8_t*>(reply.data()), maximum, &count) != kResultOk) return {};
-  reply.resize(static_cast<std::size_t>(count < 0 ? 0 : (count > maximum ? maximum : count)));
+// A fixed TSPL query on the information's session: a late answer to the query before is dropped
+// first, and a reply shorter than its form leaves the rest marked outstanding, so a late or cut
+// answer is never read as the next query's.
+std::string FixedQuery(PrinterSession& session, std::string_view request, int waitMs, int length) {
+  std::string reply = session.Exchange(request, waitMs, length);
+  if (!reply.empty() && static_cast<int>(reply.size()) < length) MarkReplyOutstanding();
   return reply;
 }
 
@@ -49,17 +45,30 @@ std::optional<std::string> ProduceDate(const ModelListSource& lists, const std::
   return ProduceDateText(GetValue(Key("factory_produce_time")));
 }
 
-std::optional<std::string> PrintLength(const ModelListSource& lists, const std::string& defName,
-                                       const std::string& basName) {
+std::optional<std::string> PrintLength(PrinterSession& session, const ModelListSource& lists,
+                                       const std::string& defName, const std::string& basName) {
   if (lists.InCatalog("M14_Mileage", defName) || lists.InCatalog("M14_Mileage", basName) ||
       InGdsTail(lists, basName)) {
-    return MileageText(GetValue(Key("mileage")));
+    // The key goes out through the family's own library (CPCL for an M14): it is asked on that
+    // library's connection, which the information's TSPL session does not open (a nested
+    // session would join the TSPL one), and that connection is closed again after the answer.
+    const bool ownLibrary = LibraryFamily(CurrentFamily()) != kFamilyTspl;
+    bool opened = false;
+    if (ownLibrary) {
+      if (HandleForFamily() == nullptr) CreateForFamily(Module().PrinterMapName);
+      const int result = OpenForFamily(CurrentPortString());
+      if (result != kResultOk && result != kErrAlreadyOpen) return std::nullopt;
+      opened = result == kResultOk;
+    }
+    std::optional<std::string> metres = MileageText(GetValue(Key("mileage")));
+    if (opened) CloseForFamily();
+    return metres;
   }
-  return JourneyText(TsplExchange(kMileageQuery, 600, 4), lists.InCatalog("JourneyMM", basName));
+  return JourneyText(FixedQuery(session, kMileageQuery, 600, 4), lists.InCatalog("JourneyMM", basName));
 }
 
-std::optional<std::string> Firmware(const ModelListSource& lists, const std::string& defName,
-                                    const std::string& basName) {
+std::optional<std::string> Firmware(PrinterSession& session, const ModelListSource& lists,
+                                    const std::string& defName, const std::string& basName) {
   if (lists.InCatalog("FTN_GetFirmwareVer_Type1", basName) ||
       lists.InGroup("ModelsWithoutIdentityCheck", defName)) {
     std::string text = GetValueWait(Key("printer_version"), 200);
@@ -72,7 +81,7 @@ std::optional<std::string> Firmware(const ModelListSource& lists, const std::str
     return text;
   }
   const int length = lists.InCatalog("VersionLength4", basName) ? 4 : 3;
-  return VersionText(TsplExchange(kFirmwareVersionQuery, 100, length));
+  return VersionText(FixedQuery(session, kFirmwareVersionQuery, 100, length));
 }
 
 }  // namespace
@@ -97,8 +106,8 @@ PrinterInformation ReadPrinterInformation(const ModelListSource& lists, const st
   }
   info.opened = true;
   if (rows.produceDate) info.produceDate = ProduceDate(lists, basName);
-  if (rows.printLength) info.printLength = PrintLength(lists, defName, basName);
-  if (rows.firmware) info.firmware = Firmware(lists, defName, basName);
+  if (rows.printLength) info.printLength = PrintLength(session, lists, defName, basName);
+  if (rows.firmware) info.firmware = Firmware(session, lists, defName, basName);
   return info;
 }
 
@@ -110,8 +119,10 @@ PrinterStatusReading ReadPrinterStatus() {
     return reading;
   }
   reading.opened = true;
-  std::uint8_t buffer[kStatusReplyLength] = {};
-  reading.count = GetValueBytes(Key("printer_status"), buffer, static_cast<int>(kStatusReplyLength));
+  // One byte more than the status has: a reply longer than 20 bytes is no status (its first 20
+  // bytes would pass for one), so it is a read error like a short one.
+  std::uint8_t buffer[kStatusReplyLength + 1] = {};
+  reading.count = GetValueBytes(Key("printer_status"), buffer, static_cast<int>(kStatusReplyLength + 1));
   if (reading.count > 0) {
     reading.words = DecodeStatus(std::string_view(reinterpret_cast<const char*>(buffer),
                                                   static_cast<std::size_t>(reading.count)));

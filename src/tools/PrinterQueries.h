@@ -40,7 +40,7 @@ struct PrinterStatusReading {
   bool opened = false;
   int openCode = 0;
   int count = 0;                                 // bytes that came (or the sender's result)
-  std::optional<std::vector<StatusWord>> words;  // set when exactly 20 bytes came
+  std::optional<std::vector<StatusWord>> words;  // set when exactly 20 bytes came (no more)
 };
 
 // Opens the TSPL library on the current port, asks for "printer_status", closes.

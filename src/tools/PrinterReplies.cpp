@@ -1,20 +1,8 @@
 #include "tools/PrinterReplies.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "core/Numbers.h"
 
 namespace tarq {
-
-namespace {
-
-// A number as the program shows decimals: at most 15 significant digits, no trailing zeros.
-std::string ShortestDecimal(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
-}
-
-}  // namespace
 
 std::optional<std::string> VersionText(std::string_view bytes) {
   if (bytes.size() != 3 && bytes.size() != 4) return std::nullopt;
@@ -25,14 +13,12 @@ std::optional<std::string> VersionText(std::string_view bytes) {
 }
 
 std::optional<std::string> JourneyText(std::string_view bytes, bool journeyMm) {
-  if (bytes.empty()) return std::nullopt;
+  if (bytes.size() != 4) return std::nullopt;
   std::uint64_t n = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    n = (n << 8) | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
-  }
+  for (std::size_t i = 0; i < 4; ++i) n = (n << 8) | static_cast<unsigned char>(bytes[i]);
   const double value = journeyMm ? static_cast<double>(n) / 1000.0
                                  : static_cast<double>(n) / 10.0 * 3.0 / 100.0;
-  return ShortestDecimal(value) + " (m)";
+  return FormatDecimal(value) + " (m)";
 }
 
 std::optional<std::string> MileageText(std::string_view reply) {
@@ -40,16 +26,18 @@ std::optional<std::string> MileageText(std::string_view reply) {
   const bool negative = reply[0] == '-';
   std::string_view digits = negative ? reply.substr(1) : reply;
   if (digits.empty()) return std::nullopt;
-  long long n = 0;
+  // At most 18 digits: below 10^18, so n × 254 fits easily in 128 bits.
+  unsigned __int128 n = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
+    n = n * 10 + static_cast<unsigned>(c - '0');
   }
   // n × 2.54 / 100 metres is n × 254 / 100 hundredths; rounded to the nearest hundredth in
   // integers, so 0.005 steps never fall to binary rounding.
-  const long long hundredths = (n * 254 + 50) / 100;
-  std::string text = std::to_string(hundredths / 100);
-  const long long fraction = hundredths % 100;
+  const unsigned __int128 hundredths = (n * 254 + 50) / 100;
+  // Whole metres stay below 2.54 × 10^16, within 64 bits.
+  std::string text = std::to_string(static_cast<unsigned long long>(hundredths / 100));
+  const unsigned fraction = static_cast<unsigned>(hundredths % 100);
   if (fraction != 0) {
     text += '.';
     text += static_cast<char>('0' + fraction / 10);

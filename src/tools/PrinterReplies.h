@@ -17,8 +17,8 @@ namespace tarq {
 std::optional<std::string> VersionText(std::string_view bytes);
 
 // The 4-byte journey counter (unsigned, big-endian): n / 1000 for JourneyMM models, otherwise
-// n / 10 × 3 / 100, each in its shortest decimal form followed by " (m)". No bytes: nullopt;
-// fewer than four are taken as the high bytes that came.
+// n / 10 × 3 / 100, each in its shortest decimal form followed by " (m)". Anything but four
+// bytes: nullopt (a reply cut short is a read error, not a smaller value).
 std::optional<std::string> JourneyText(std::string_view bytes, bool journeyMm);
 
 // The mileage key's integer n as metres: n × 2.54 / 100 rounded to two decimals, shortest form,

@@ -234,7 +234,16 @@ RfidOutcome RfidWriteVerify(std::string_view data, int length) {
   if (!sent) return Box("Lang00010004", true);
   Wait(3000);
   if (!exchange.Trailer()) return Box("Lang00010004", true);
-  const std::string reply = Poll(6000);
+  std::string reply = Poll(6000);
+  // A printer acknowledges the write before it reads the tag back: "ok\0ok\0" ("NG\0NG\0" when
+  // it refused). The acknowledgement is no tag data: it is taken off, and the read-back is
+  // what follows it (polled for again when it had not come with it).
+  const std::string acknowledgement = Upper(reply.substr(0, 6));
+  if (acknowledgement == std::string("NG\0NG\0", 6)) return Box("Lang00010004", false);
+  if (acknowledgement == std::string("OK\0OK\0", 6)) {
+    reply.erase(0, 6);
+    if (reply.empty()) reply = Poll(6000);
+  }
   if (reply == "error" || (reply.size() == 3 && reply.substr(0, 2) == "NG" && reply[2] == '\0')) {
     return Box("Lang00010004", false);
   }

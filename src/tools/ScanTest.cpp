@@ -21,6 +21,8 @@ std::string ScanWidthError(std::string_view widthText) {
   if (start == width.size()) number = false;
   for (std::size_t i = start; number && i < width.size(); ++i) number = width[i] >= '0' && width[i] <= '9';
   if (!number) return "打印宽度输入非法";
+  // A label has a width: zero or less is as illegal as letters.
+  if (std::stoi(std::string(width)) < 1) return "打印宽度输入非法";
   if (std::stoi(std::string(width)) > kScanMaxWidthMm) {
     return "打印宽度不能超过" + std::to_string(kScanMaxWidthMm) + "mm";
   }
@@ -35,7 +37,14 @@ std::string ComposeScanJob(std::string_view reply, std::string_view widthText,
   }
   std::string job = "CLS\r\nSIZE " + std::string(widthText) + " mm," + std::string(heightText) +
                     " mm\r\n";
-  const auto pieces = SplitText(scanned, "\r\n");
+  auto pieces = SplitText(scanned, "\r\n");
+  // What the scanner read goes between double quotes: a byte the quotes cannot hold (a control
+  // byte, a quote) is printed as "?" rather than let it end the TEXT command.
+  for (std::string& piece : pieces) {
+    for (char& c : piece) {
+      if (!QuotableValue(std::string_view(&c, 1))) c = '?';
+    }
+  }
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     job += "TEXT 10," + std::to_string(10 + 40 * static_cast<int>(i)) + ",\"9\",0,50,50,\"" +
            pieces[i] + "\"\r\n";

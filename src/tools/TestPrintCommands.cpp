@@ -184,19 +184,44 @@ std::vector<std::string> ComposeCpclPage(const std::vector<std::string>& lines,
   return page;
 }
 
+std::string LabelTextRefusal(const std::vector<std::string>& lines, bool cpcl) {
+  for (const std::string& line : lines) {
+    std::string refusal = cpcl ? LineValueRefusal(line) : QuotedValueRefusal(line);
+    if (!refusal.empty()) return refusal;
+  }
+  return {};
+}
+
+std::string TextPrintRefusal(int type, std::string_view text, const TextPrintOptions& options) {
+  const std::vector<std::string> lines = PrintTextLines(text);
+  for (const std::string& line : lines) {
+    std::string refusal;
+    if (type == 1 || type == 3) refusal = ZplFieldRefusal(line);
+    if (type == 4) refusal = QuotedValueRefusal(line);
+    if (type == 6) refusal = LineValueRefusal(line);
+    if (!refusal.empty()) return refusal;
+  }
+  // Type 6 without the line models puts the whole text on one TEXT line.
+  if (type == 6 && !options.lineModel) return LineValueRefusal(text);
+  return {};
+}
+
 PrintOutcome PrintLabelText(const LabelPrintRequest& request) {
+  const auto& state = Module();
+  const std::vector<std::string> lines = PrintTextLines(request.text);
+  // A feature "FTNNo_X" is on for the models of the catalog list "FTN_X".
+  const bool cpcl = CatalogHolds("FTN_PrintText_Type1") &&
+                    (request.form == 1 || !GroupHolds("TsplTextOnlyNames", state.PrinterDefName));
+  // Refused before the port is opened: nothing is sent.
+  if (std::string refusal = LabelTextRefusal(lines, cpcl); !refusal.empty()) {
+    return Failed("_Err_QuotedValue", refusal);
+  }
   PrinterSession session(SessionLibrary::Tspl);
   if (!session.IsOpen()) {
     return Failed("_Err_OpenPort", ErrorText("_Err_OpenPort") + ":" +
                                        std::to_string(session.Failure().code));
   }
   const auto writeFailed = [&] { return Failed("_Err_WriteData", ErrorText("_Err_WriteData")); };
-  const auto& state = Module();
-  const std::vector<std::string> lines = PrintTextLines(request.text);
-
-  // A feature "FTNNo_X" is on for the models of the catalog list "FTN_X".
-  const bool cpcl = CatalogHolds("FTN_PrintText_Type1") &&
-                    (request.form == 1 || !GroupHolds("TsplTextOnlyNames", state.PrinterDefName));
   if (cpcl) {
     // The CPCL branch prints the text as it is, blanks only included.
     if (request.form == 2) {
@@ -372,6 +397,12 @@ PrintOutcome PrintPlainText(TextPrintRequest& request) {
   options.heightModel = GroupHolds("TestPrintHeightModels", model);
   options.lineModel = GroupHolds("TestPrintLineModels", model);
   options.rowHeightModel = GroupHolds("TestPrintRowHeightModels", model);
+  if (std::string refusal = TextPrintRefusal(type, request.text, options); !refusal.empty()) {
+    PrintOutcome refused = Failed("_Err_QuotedValue", refusal);
+    refused.notice = outcome.notice;
+    refused.printType = type;
+    return refused;
+  }
   std::string text =
       ComposeTextPrint(type, request.text, options, &request.printableHeight, &request.rowHeight);
 

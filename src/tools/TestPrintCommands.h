@@ -52,6 +52,10 @@ std::vector<std::string> ComposeCpclPage(const std::vector<std::string>& lines,
                                          std::string_view widthText, std::string_view heightText,
                                          bool paperMode);
 
+// Empty when every line can go into the label job (a TEXT line of the CPCL page runs to its
+// line end; the TSPL one holds the line between double quotes); else the refusal's text.
+std::string LabelTextRefusal(const std::vector<std::string>& lines, bool cpcl);
+
 struct LabelPrintRequest {
   int form = 2;  // 1 or 2
   std::string text;
@@ -97,6 +101,11 @@ struct TextPrintOptions {
 // printable height or row height that is not a number is replaced (80, 30) and written back.
 std::string ComposeTextPrint(int type, std::string_view text, const TextPrintOptions& options,
                              std::string* printableHeight, std::string* rowHeight);
+
+// Empty when the text can go into a job of the print type: types 1 and 3 put each line into a
+// ZPL field, 4 between EPL's double quotes, 6 into CPCL TEXT lines; 2 and 5 send the text as it
+// is. Else the refusal's text.
+std::string TextPrintRefusal(int type, std::string_view text, const TextPrintOptions& options);
 
 // The print type of a model: 1 for M12_PrintText models, else by the command family (CPCL → the
 // key query's result passed in cpclType, ZPL 3, EPL 4, others 5).

@@ -100,7 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         MembershipCase{",M14 BT,", "BT", false, true},
         MembershipCase{",M14 BT,", "M14", false, false},
         MembershipCase{"", "M01", false, false},
-        MembershipCase{",,", "", true, true}));
+        // No model name is in no list: an empty name once matched every list with an empty
+        // entry (and every list at all in the tail form), so a printer without a model took
+        // another language's job.
+        MembershipCase{",,", "", false, false},
+        MembershipCase{",M01,", "", false, false}));
 
 // Map names: file "PrinterMap.ini", an edition with its own map, the alias table, the tool-version
 // choice, the fallback.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -103,6 +104,20 @@ TEST_F(CliDownload, FontDownloadSendsEveryPacketAndListsTheResult) {
   EXPECT_NE(list.out.find("\tARIAL.TTF\n"), std::string::npos) << list.out;
 }
 
+// A name with a letter beyond ASCII goes to the printer one byte per character (Latin-1) and is
+// read back the same way, so the list shows it as it was and a delete finds it.
+TEST_F(CliDownload, ALatinOneNameRoundTrips) {
+  StartEmulator("M02");
+  const std::string font = Patterned(100);
+  CliRun run = Run({"--port", Port(), "font", "download", WriteFile("caf\xC3\xA9.TTF", font)});
+  ASSERT_EQ(run.code, cli::kExitOk) << run.err;
+  EXPECT_EQ(Files().at("E_caf\xE9.TTF"), font) << "stored as one byte per character";
+  EXPECT_NE(run.out.find("\tcaf\xC3\xA9.TTF\n"), std::string::npos) << run.out;
+  run = Run({"--port", Port(), "font", "delete", "caf\xC3\xA9.TTF"});
+  EXPECT_EQ(run.code, cli::kExitOk) << run.err;
+  EXPECT_EQ(Files().count("E_caf\xE9.TTF"), 0u);
+}
+
 struct RefusalCase {
   const char* name;
   std::string file;        // file name written (empty: not written)
@@ -135,9 +150,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NameOf33Characters", std::string(29, 'a') + ".TTF", 10, 0, cli::kExitFileRefused, false},
         RefusalCase{"NameWithABlank", "my font.TTF", 10, 0, cli::kExitFileRefused, false},
         RefusalCase{"MissingFile", "", 0, 0, cli::kExitFileRefused, false},
+        // Nothing to send: an empty download would be reported as a stored font.
+        RefusalCase{"EmptyFile", "EMPTY.TTF", 0, 0, cli::kExitFileRefused, false},
+        // A name that would leave the download command's quotes: a factory reset after CR LF.
+        RefusalCase{"NameWithALineEnd", "a\r\n\x1B!R.TTF", 10, 0, cli::kExitFileRefused, false},
+        RefusalCase{"NameWithAQuote", "q\"x.TTF", 10, 0, cli::kExitFileRefused, false},
         // 2000 bytes of flash, 1024 used by E_logo.GRF: 976 left for 1500.
         RefusalCase{"LargerThanTheRoomLeft", "BIG.TTF", 1500, 2000, cli::kExitNoRoom, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The fast transfer drops the pauses, never the patience: a handshake answer 0.5 s late and an
+// acknowledgement 2.5 s late, which the paced transfer waits for, are waited for too.
+TEST_F(CliDownload, FastTransferWaitsAsLongAsThePacedOneForEachAnswer) {
+  StartEmulator("M02", "late=500@do:download");
+  emulator_->AddFault(*emu::ParseFault("late=2500@download-packet*1"));
+  const std::string font = Patterned(1500);
+  const CliRun run = Run({"--port", Port(), "font", "download", WriteFile("LATE.TTF", font), "--fast"});
+  ASSERT_EQ(run.code, cli::kExitOk) << run.err;
+  EXPECT_EQ(Files().at("E_LATE.TTF"), font);
+}
 
 TEST_F(CliDownload, HandshakeRefusedIsAnExchangeFailureWithThePortClosed) {
   StartEmulator("M02");
@@ -210,6 +241,16 @@ TEST_F(CliDownload, DeleteOneAndAllSendOneCommandPerFileInListOrder) {
   EXPECT_EQ(DoCommands("delete"), (std::vector<std::vector<std::string>>{{"bitmaps", "E_logo.GRF"}}));
   EXPECT_EQ(Files().count("E_logo.GRF"), 0u);
   EXPECT_EQ(Run({"--port", Port(), "image", "delete"}).code, cli::kExitUsage);
+}
+
+// A delete the printer answers "NG" (it holds no such file) is reported as failed, not done.
+TEST_F(CliDownload, ADeleteThePrinterDoesNotConfirmIsAFailure) {
+  StartEmulator("M02");  // stores E_logo.GRF only
+  const CliRun run = Run({"--port", Port(), "image", "delete", "none.GRF"});
+  EXPECT_EQ(run.code, cli::kExitFailed);
+  EXPECT_EQ(run.out.find("deleted"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("did not confirm deleting E_none.GRF"), std::string::npos) << run.err;
+  EXPECT_EQ(DoCommands("delete"), (std::vector<std::vector<std::string>>{{"bitmaps", "E_none.GRF"}}));
 }
 
 TEST_F(CliDownload, ImagePrintSetsThePositionFirstAndNamesThePictureWithoutPrefix) {
@@ -295,6 +336,31 @@ TEST_F(CliDownload, ImageDownloadSendsThePrinterBitmap) {
   EXPECT_EQ(Files().at("E_dots.GRF"), payload);
 }
 
+// A font, a picture and a user font reach a printer of every command family over the network:
+// the handshake, its "OK", the packets and their acknowledgements on the one connection the
+// printer has (ESC and CPCL printers used to hear the handshake on one connection and be read on
+// another, and every download ended "did not accept").
+class CliDownloadEveryFamily : public CliDownload, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CliDownloadEveryFamily, FontPictureAndUserFontAreStored) {
+  StartEmulator(GetParam());
+  const std::string font = Patterned(1500);
+  CliRun run = Run({"--port", Port(), "font", "download", WriteFile("ARIAL.TTF", font)});
+  ASSERT_EQ(run.code, cli::kExitOk) << run.err;
+  EXPECT_EQ(Files().at("E_ARIAL.TTF"), font);
+  run = Run({"--port", Port(), "image", "download", WriteFile("dots.bmp", BlackBmp(9, 3))});
+  ASSERT_EQ(run.code, cli::kExitOk) << run.err;
+  EXPECT_EQ(Files().count("E_dots.GRF"), 1u);
+  run = Run({"--port", Port(), "userfont", "download", WriteFile("u.bin", font), "--encoding", "GBK"});
+  ASSERT_EQ(run.code, cli::kExitOk) << run.err;
+  EXPECT_EQ(emulator_->WithEngine([](emu::PrinterEngine& e) { return e.UserFonts(); }).at("gbk"), font);
+  EXPECT_TRUE(AllConnectionsClosed());
+}
+
+// M02 speaks TSPL, M07 ESC, M14 CPCL, M09 ZPL.
+INSTANTIATE_TEST_SUITE_P(Families, CliDownloadEveryFamily, ::testing::Values("M02", "M07", "M14", "M09"),
+                         [](const auto& info) { return std::string(info.param); });
+
 TEST_F(CliDownload, PicturesThePrinterCannotTakeAreRefused) {
   StartEmulator("M02");  // dpi 203: at most 864 dots wide
   CliRun run = Run({"--port", Port(), "image", "download", WriteFile("wide.bmp", BlackBmp(865, 1))});
@@ -317,6 +383,28 @@ TEST_F(CliDownload, PreviewNeedsNoPrinterAndWritesTheConvertedPicture) {
   EXPECT_EQ(TempProgramFolder::Read(out).substr(1, 3), "PNG");
   EXPECT_EQ(Run({"image", "preview", WriteFile("dots.bmp", BlackBmp(3, 2)), "--out", folder_->Drive() + "p.gif"}).code,
             cli::kExitUsage);
+}
+
+// A box value the window would correct on leaving it is corrected here too, and said.
+TEST_F(CliDownload, FontTestSaysWhenItCorrectsASize) {
+  StartEmulator("M02");
+  const CliRun run = Run({"--port", Port(), "--family", "tspl", "font", "test", "A.TTF", "Hi",
+                          "--width", "0", "--height", "250"});
+  ASSERT_EQ(run.code, cli::kExitOk) << run.err;
+  EXPECT_NE(run.err.find("note: --width 0 taken as 10 mm"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("note: --height 250 taken as 210 mm"), std::string::npos) << run.err;
+}
+
+// A preview the disk cannot take (the out file is /dev/full) is a failure with nothing claimed.
+TEST_F(CliDownload, PreviewOnAFullDiskFails) {
+  for (const char* name : {"full.png", "full.bmp"}) {
+    const std::string out = folder_->Drive() + name;
+    std::filesystem::create_symlink("/dev/full", out);
+    const CliRun run = Run({"image", "preview", WriteFile("dots.bmp", BlackBmp(3, 2)), "--out", out});
+    EXPECT_EQ(run.code, cli::kExitFailed) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_NE(run.err.find("could not write"), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(CliFirmware, APrinterThatNeverComesBackFails) {
   StartPrinter("M01P", -1);
   const CliRun run = Run({"--port", Port(), "--model", "M01P", "firmware", "bin", WriteFile("fw.bin", Patterned(100))});
   EXPECT_EQ(run.code, cli::kExitFailed);
-  EXPECT_NE(run.err.find("error: " + LookupText("FormDownloadFont_ErrIO")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("error: " + LookupText("FormDFU_ErrIO")), std::string::npos) << run.err;
   EXPECT_TRUE(EntriesOf("ota-packet").empty());
   EXPECT_TRUE(AllConnectionsClosed());
 }
@@ -161,7 +161,7 @@ TEST_P(CliFirmwareBinFaults, StopWithTheIoErrorAndThePortClosed) {
   emulator_->AddFault(*emu::ParseFault(GetParam().fault));
   const CliRun run = Run({"--port", Port(), "--model", "M14 Pro", "firmware", "bin", WriteFile("fw.bin", Patterned(10000))});
   EXPECT_EQ(run.code, cli::kExitFailed);
-  EXPECT_NE(run.err.find("error: " + LookupText("FormDownloadFont_ErrIO")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("error: " + LookupText("FormDFU_ErrIO")), std::string::npos) << run.err;
   EXPECT_EQ(run.out.find("Download succeeded"), std::string::npos);
   EXPECT_EQ(EntriesOf("ota-packet").size(), GetParam().packets);
   EXPECT_TRUE(AllConnectionsClosed());
@@ -351,7 +351,8 @@ class CliFirmwareDfu : public CliFirmware, public ::testing::WithParamInterface<
 
 TEST_P(CliFirmwareDfu, SendsTheModelsModeCommandAndNamesTheTool) {
   StartPrinter("M02");
-  const CliRun run = Run({"--port", Port(), "--model", GetParam().model, "firmware", "dfu"});
+  // --yes: the emulator is on the network, where the update tool cannot reach it.
+  const CliRun run = Run({"--port", Port(), "--model", GetParam().model, "firmware", "dfu", "--yes"});
   ASSERT_EQ(run.code, cli::kExitOk) << run.err;
   if (GetParam().hex.empty()) {
     EXPECT_TRUE(EntriesOf("connect").empty());
@@ -377,10 +378,34 @@ TEST_F(CliFirmware, DfuOnAPortThatDoesNotOpenFails) {
   StartPrinter("M02");
   const int port = emulator_->Port();
   emulator_->Stop();
-  const CliRun run = Run({"--port", "NET,127.0.0.1:" + std::to_string(port), "--model", "M02", "firmware", "dfu"});
+  const CliRun run =
+      Run({"--port", "NET,127.0.0.1:" + std::to_string(port), "--model", "M02", "firmware", "dfu", "--yes"});
   EXPECT_EQ(run.code, cli::kExitFailed);
   EXPECT_NE(run.err.find("error: "), std::string::npos);
   EXPECT_EQ(run.out.find("Dfu Update Tool"), std::string::npos) << "no tool advice after a failure";
+}
+
+// The update tool finds a printer in update mode on USB only: a network printer is not switched
+// into it unless --yes says so, and nothing at all is sent before that.
+TEST_F(CliFirmware, DfuOnANetworkPrinterNeedsYes) {
+  StartPrinter("M02");
+  const CliRun run = Run({"--port", Port(), "--model", "M02", "firmware", "dfu"});
+  EXPECT_EQ(run.code, cli::kExitUsage);
+  EXPECT_NE(run.err.find("on USB only"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--yes"), std::string::npos) << run.err;
+  EXPECT_TRUE(EntriesOf("connect").empty());
+}
+
+// The window opens the BIN window for an M01P; the command line follows the same decision and
+// sends no update mode command, but says which command updates it.
+TEST_F(CliFirmware, DfuFollowsTheWindowsDecisionForProgramUpdatedModels) {
+  StartPrinter("M01P");
+  const CliRun run = Run({"--port", Port(), "--model", "M01P", "firmware", "dfu", "--yes", "--method", "BIN"});
+  EXPECT_EQ(run.code, cli::kExitUsage) << run.out;
+  EXPECT_NE(run.err.find("firmware bin FILE"), std::string::npos) << run.err;
+  for (const auto& e : emulator_->JournalEntries()) {
+    EXPECT_EQ(e.hex.find("5a5a5a4446554d4f4445"), std::string::npos) << "no ZZZDFUMODE";
+  }
 }
 
 }  // namespace

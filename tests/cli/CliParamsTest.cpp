@@ -584,6 +584,20 @@ TEST_F(CliParamsTest, PortThatCannotBeOpenedFailsWithoutWrite) {
   EXPECT_EQ(Count("block-write"), 0u);
 }
 
+// A setting named twice cannot say which value is meant: refused before the printer is asked,
+// for every settings family.
+TEST_F(CliParamsTest, ASettingNamedTwiceIsRefusedBeforeAnythingIsSent) {
+  for (const char* model : {"M01", "M08", "M14"}) {
+    SCOPED_TRACE(model);
+    StartEmulator(model);
+    const CliRun run =
+        RunOnEmulator({"--model", model, "params", "set", "Density=1", "Speed=2", "Density=3"});
+    EXPECT_EQ(run.code, cli::kExitUsage) << run.err;
+    EXPECT_TRUE(Contains(run.err, "Density is named twice")) << run.err;
+    EXPECT_TRUE(emulator_->JournalEntries().empty());
+  }
+}
+
 // ---- language ----------------------------------------------------------------------------------
 
 class CliParamsLanguageTest : public CliParamsTest {

@@ -43,6 +43,22 @@ TEST_F(CliPrintTools, PrintTextUsesTheLanguageOfOtherPrintersAndTheCodePage) {
   EXPECT_EQ(ReceivedOnce(expected), expected);
 }
 
+// Without --model no catalog list holds the printer: the job is the family's own, with no lead-in
+// and no other family's page (an empty name used to match every list with an empty entry).
+TEST_F(CliPrintTools, PrintTextWithoutAModelSpeaksTheFamilysLanguage) {
+  StartEmulator("M02");
+  CliRun run = Run({"--port", Port(), "--family", "tspl", "print-text", "Hi"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string tspl = "CLS\r\nSIZE 30 mm,30 mm\r\nTEXT 10,10,\"0\",0,1,1,\"Hi\"\r\nPRINT 1\r\n";
+  EXPECT_EQ(ReceivedOnce(tspl), tspl);
+
+  StartEmulator("M09");
+  run = Run({"--port", Port(), "--family", "zpl", "print-text", "Hi"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string zpl = "^XA\r\n^LL154\r\n^LH0,0\r\n^FO0,10^CI14^A@N,24,24,E:SIMSUN.TTF^FDHi^FS\r\n^XZ\r\n";
+  EXPECT_EQ(ReceivedOnce(zpl), zpl);
+}
+
 TEST_F(CliPrintTools, PrintTextRefusesBadInputWithoutSending) {
   StartEmulator("M02");
   struct Case {
@@ -54,6 +70,10 @@ TEST_F(CliPrintTools, PrintTextRefusesBadInputWithoutSending) {
       {{"print-text", "A", "--height", "211"}},
       {{"print-text", "A", "--encoding", "424242"}},
       {{"print-text", "   "}},
+      {{"print-text", "A", "--width", "-5"}},
+      {{"scan-test", "--width", "-5"}},
+      {{"scan-test", "--width", "0"}},
+      {{"scan-test", "--height", "x"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--port", Port(), "--family", "tspl", "--model", "M02"};
@@ -64,6 +84,16 @@ TEST_F(CliPrintTools, PrintTextRefusesBadInputWithoutSending) {
     EXPECT_NE(run.err.find("error: "), std::string::npos);
   }
   EXPECT_EQ(Received(), "");
+}
+
+// A size is sent as the number it was checked as: "0030" is 30 mm, as the window's box holds it.
+TEST_F(CliPrintTools, PrintTextSendsTheCheckedSizes) {
+  StartEmulator("M02");
+  const CliRun run = Run({"--port", Port(), "--family", "tspl", "--model", "M01", "print-text", "A",
+                          "--width", "0030", "--height", "040"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string expected = "CLS\r\nSIZE 30 mm,40 mm\r\nTEXT 10,10,\"9\",0,50,50,\"A\"\r\nPRINT 1\r\n";
+  EXPECT_EQ(ReceivedOnce(expected), expected);
 }
 
 TEST_F(CliPrintTools, ScanTestPrintsTheScannedTextOrEndsAfterTenCycles) {
@@ -105,6 +135,8 @@ TEST_F(CliPrintTools, RfidCommandsDriveTheTag) {
       {{"rfid", "read", "--len", "4"}, 0, "E2003412\nReading finished.\n"},
       {{"rfid", "write", "ab12"}, 0, "Written successfully.\n"},
       {{"rfid", "write", "CAFE", "--verify", "--len", "2"}, 0, "CAFE\nWritten successfully.\n"},
+      // The read-back differs (four bytes asked, two written): not confirmed, a failure.
+      {{"rfid", "write", "CAFE", "--verify", "--len", "4"}, 1, "CAFE3412\n"},
       {{"rfid", "power"}, 0, "100\n"},
       {{"rfid", "power", "150"}, 0, "Written successfully.\n"},
       {{"rfid", "rssi", "255"}, 0, "Written successfully.\n"},
@@ -115,6 +147,7 @@ TEST_F(CliPrintTools, RfidCommandsDriveTheTag) {
       {{"rfid", "power", "151"}, 2, ""},
       {{"rfid", "rssi", "256"}, 2, ""},
       {{"rfid", "write", "AB-12"}, 2, ""},
+      {{"rfid", "write", ""}, 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : ""));

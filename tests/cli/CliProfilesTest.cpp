@@ -4,6 +4,8 @@
 // commands printed.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -534,6 +536,18 @@ TEST(CliProfileFileName, NoFolderPartsSurviveInAPrinterName) {
       {"a/b", "a_b"},         {"..", "__"},           {".hidden", "_hidden"},
       {"", "printer"},        {"x\ny", "x_y"}};
   for (const auto& [name, safe] : cases) EXPECT_EQ(cli::SafeFileName(name), safe) << name;
+}
+
+TEST(CliProfileFileName, SameNamedPrintersGetNumberedFilesEachOnce) {
+  EXPECT_EQ(cli::BatchFileNames({"A", "B", "A", "A-2", "A", "a/b", "a_b"}),
+            (std::vector<std::string>{"A.ini", "B.ini", "A-2.ini", "A-2-2.ini", "A-3.ini", "a_b.ini",
+                                      "a_b-2.ini"}));
+  // Thousands of printers of one name (the naming was cubic in them): every file distinct.
+  const std::vector<std::string> names = cli::BatchFileNames(std::vector<std::string>(6000, "P"));
+  ASSERT_EQ(names.size(), 6000u);
+  EXPECT_EQ(names.front(), "P.ini");
+  EXPECT_EQ(names.back(), "P-6000.ini");
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 6000u);
 }
 
 }  // namespace

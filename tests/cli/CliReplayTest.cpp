@@ -102,6 +102,17 @@ TEST_F(CliReplayTest, ARecordingThatCannotBeReadIsAUsageError) {
   EXPECT_EQ(run.code, cli::kExitUsage);
 }
 
+// A recording that could not be written (here the disk is full: the file is /dev/full) makes the
+// run a failure, also when the exchange itself went well.
+TEST_F(CliReplayTest, ARecordingThatCouldNotBeWrittenFailsTheRun) {
+  StartEmulator("M02");
+  const std::string file = folder_->Files() + "full.log";
+  std::filesystem::create_symlink("/dev/full", file);
+  const CliRun run = Run({"--lang", "1033", "--port", Port(), "--family", "tspl", "--record", file, "version"});
+  EXPECT_EQ(run.code, cli::kExitFailed) << run.out;
+  EXPECT_TRUE(Contains(run.err, "recording could not be written")) << run.err;
+}
+
 // A run recorded against the emulator plays back clean: the block read has its PIN bytes
 // masked, and the block written back must still carry the recorded sum.
 TEST_F(CliReplayTest, WhatRecordWritesIsTheRunsJournalAndPlaysBackClean) {

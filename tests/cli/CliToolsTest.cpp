@@ -1,4 +1,6 @@
 // tarq-cli console, info, status and send --hex against the printer emulator over TCP.
+#include <nlohmann/json.hpp>
+
 #include "CliFixture.h"
 #include "emulator/Faults.h"
 
@@ -69,6 +71,17 @@ TEST_F(CliTools, ConsoleRepeatSendsCountTimesAndReadsEach) {
   EXPECT_EQ(Hex("version").size(), 3u);
 }
 
+// A printer that went away after the first send is not sent to again and again with "sent K"
+// printed for bytes nobody took: the first failed send ends the repeat, with exit 1.
+TEST_F(CliTools, ConsoleRepeatStopsAtTheFirstFailedSend) {
+  StartEmulator("M02", "drop@version");
+  const CliRun run = On({"console", "--text", "ZZZGETVERSION\r\n", "--repeat", "100", "--count", "6"});
+  EXPECT_EQ(run.code, 1) << run.out;
+  EXPECT_NE(run.err.find("the repeat stopped"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("sent 1\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("sent 6\n"), std::string::npos) << run.out;
+}
+
 TEST_F(CliTools, ConsoleReadOfASilentPrinterFails) {
   StartEmulator("M02");
   emulator_->AddFault(*emu::ParseFault("no-reply"));
@@ -84,7 +97,21 @@ TEST_F(CliTools, InfoAsTextAndJson) {
   EXPECT_EQ(run.out, "printed length: 3 (m)\nfirmware version: V 1.3.0\n");
   run = On({"--model", "M02", "info", "--json"});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.out, "{\"printedLength\":\"3 (m)\",\"firmwareVersion\":\"V 1.3.0\"}\n");
+  EXPECT_EQ(run.out,
+            "{\"productionDate\":null,\"printedLength\":\"3 (m)\",\"firmwareVersion\":\"V 1.3.0\"}\n")
+      << "the same keys for every model: null for a row the model does not offer";
+}
+
+// Whatever bytes the printer sends, the output is JSON: a production date with a byte above 7F
+// (single-byte text) comes out as valid UTF-8.
+TEST_F(CliTools, InfoJsonIsValidUtf8WhateverThePrinterSends) {
+  StartEmulator("M08");
+  emulator_->WithEngine([](emu::PrinterEngine& e) { e.SetValue("factory_produce_time", "20\xB0" "26121"); });
+  const CliRun run = On({"--model", "M08", "info", "--json"});
+  const nlohmann::json parsed = nlohmann::json::parse(run.out);  // throws on invalid UTF-8
+  EXPECT_EQ(parsed.at("productionDate"), "20\xC2\xB0" "26121") << run.out;
+  EXPECT_TRUE(parsed.contains("printedLength"));
+  EXPECT_TRUE(parsed.contains("firmwareVersion"));
 }
 
 TEST_F(CliTools, InfoOfASilentPrinterShowsNullsAndFails) {
@@ -92,7 +119,15 @@ TEST_F(CliTools, InfoOfASilentPrinterShowsNullsAndFails) {
   emulator_->AddFault(*emu::ParseFault("no-reply@version"));
   const CliRun run = On({"--model", "M02", "info", "--json"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "{\"printedLength\":\"3 (m)\",\"firmwareVersion\":null}\n");
+  EXPECT_EQ(run.out, "{\"productionDate\":null,\"printedLength\":\"3 (m)\",\"firmwareVersion\":null}\n");
+}
+
+// The M14 Pro is asked its version by name ("printer_version"), and answers it.
+TEST_F(CliTools, M14ProAnswersItsPrinterVersion) {
+  StartEmulator("M14 Pro");
+  const CliRun run = On({"--model", "M14 Pro", "info", "--json"});
+  const nlohmann::json parsed = nlohmann::json::parse(run.out);
+  EXPECT_EQ(parsed.at("firmwareVersion"), "M14 Pro V1.4.2") << run.out << run.err;
 }
 
 TEST_F(CliTools, StatusAsTextAndJson) {
@@ -114,11 +149,19 @@ TEST_F(CliTools, StatusTooShortOrUnreachable) {
   emulator_->AddFault(*emu::ParseFault("short=19@getval:printer_status"));
   CliRun run = On({"--model", "M02", "status", "--json"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "{\"error\":\"Could not read data\"}\n");
+  EXPECT_EQ(run.out, "{\"error\":{\"code\":1011,\"text\":\"Could not read data\"}}\n");
   EXPECT_NE(run.err.find("19 of 20"), std::string::npos) << run.err;
   run = Run({"--port", "NET,127.0.0.1:1", "--model", "M02", "status"});
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("could not open port"), std::string::npos) << run.err;
+  // With --json the same failure is one JSON object on stdout too.
+  for (const char* command : {"status", "info"}) {
+    run = Run({"--lang", "1033", "--port", "NET,127.0.0.1:1", "--model", "M02", command, "--json"});
+    EXPECT_EQ(run.code, 1);
+    const nlohmann::json parsed = nlohmann::json::parse(run.out);
+    EXPECT_EQ(parsed.at("error").at("code"), 1005) << run.out;
+    EXPECT_TRUE(parsed.at("error").at("text").is_string()) << run.out;
+  }
 }
 
 }  // namespace

@@ -75,6 +75,54 @@ TEST_F(LogSecretsTest, KeyValueSecretsAndTheirRepliesAreMasked) {
   EXPECT_TRUE(Contains(log, "RX ")) << log;
 }
 
+// A secret typed as raw text (send, the console) is masked as when it is set through setval:
+// bare or with the command prefix, several commands in one write, a getval's reply too.
+TEST(LogSecrets, RawTextSecretsAreMaskedWhereverTheyStand) {
+  struct Case {
+    std::string sent;
+    std::string secret;
+  };
+  const std::string prefix = "\x1B\x1C& V1 ";
+  const Case cases[] = {
+      {"setval \"wlan_key\" \"Tq7Secret\"\r\n", "Tq7Secret"},
+      {"CLS\r\n" + prefix + "setval \"bt_pwd\" \"9173\"\r\nPRINT 1\r\n", "9173"},
+      {prefix + "setval \"wlan_ssid\" \"Hall\"\r\n" + prefix + "setval \"wifi_ap_password\" \"Pw4\"\r\n",
+       "Pw4"},
+      {"setval \"lcd_pwd\" 4711\r\nSELFTEST\r\n", "4711"},  // unquoted: the rest of the line
+  };
+  for (const Case& c : cases) {
+    ExchangeMasker masker;
+    const std::string hex = masker.Sent(reinterpret_cast<const std::uint8_t*>(c.sent.data()), c.sent.size());
+    EXPECT_FALSE(Contains(hex, SpacedHex(c.secret))) << hex;
+    const std::string stars = c.secret.size() == 4 ? "** ** ** **" : "**";
+    EXPECT_TRUE(Contains(hex, stars)) << hex;
+  }
+  // What follows a masked value on its line or the next stays readable.
+  ExchangeMasker masker;
+  const std::string sent = "setval \"lcd_pwd\" 4711\r\nSELFTEST\r\n";
+  EXPECT_TRUE(Contains(masker.Sent(reinterpret_cast<const std::uint8_t*>(sent.data()), sent.size()),
+                       SpacedHex("\r\nSELFTEST\r\n")));
+  const std::string ssid = "setval \"wlan_ssid\" \"Hall\"\r\n";
+  EXPECT_TRUE(Contains(masker.Sent(reinterpret_cast<const std::uint8_t*>(ssid.data()), ssid.size()),
+                       SpacedHex("Hall")));
+  const std::string ask = "getval \"wlan_key\"\r\n";
+  masker.Sent(reinterpret_cast<const std::uint8_t*>(ask.data()), ask.size());
+  const std::string reply = "Tq7Secret";
+  EXPECT_EQ(masker.Received(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()),
+            "** ** ** ** ** ** ** ** **");
+}
+
+TEST_F(LogSecretsTest, ARawSendOfASecretIsMaskedInTheLog) {
+  EnableDebugMode();
+  StartEmulator("M08");
+  const CliRun run = RunOnEmulator({"send", "--text", "\x1B\x1C& V1 setval \"wlan_key\" \"Tq7Secret\"\r\n"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string log = Log();
+  ASSERT_TRUE(Contains(log, "TX ")) << log;
+  EXPECT_FALSE(Contains(log, SpacedHex("Tq7Secret"))) << log;
+  EXPECT_FALSE(Contains(log, "Tq7Secret")) << log;
+}
+
 TEST_F(LogSecretsTest, TheNumberedPinKeyIsMaskedBothWays) {
   EnableDebugMode();
   StartEmulator("M14 BT");

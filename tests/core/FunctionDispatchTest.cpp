@@ -23,10 +23,11 @@ ModelListSource Lists(std::map<std::string, std::string> catalog,
   return source;
 }
 
-SelectedPrinter Printer(std::string def, std::string bas) {
+SelectedPrinter Printer(std::string def, std::string bas, std::string port = "USB") {
   SelectedPrinter p;
   p.DefName = std::move(def);
   p.BasName = std::move(bas);
+  p.PortString = std::move(port);
   return p;
 }
 
@@ -389,6 +390,35 @@ TEST(FirmwareDecision, MethodChoiceFromReply) {
   EXPECT_EQ(MethodChoiceFromReply("dFu"), (FirmwareMethodChoice{"DFU 01", true}));
   EXPECT_EQ(MethodChoiceFromReply(" bin"), FirmwareMethodChoice{});
   EXPECT_EQ(MethodChoiceFromReply("binary"), FirmwareMethodChoice{});
+}
+
+// The update tool reaches a printer in update mode on USB only: a printer on another port gets a
+// mode command only when the question says so; one that needs no command gets the tool unasked.
+TEST(FirmwareDecision, APrinterNotOnUsbGetsTheModeCommandOnlyWhenConfirmed) {
+  for (const char* port : {"NET,10.1.2.3", "COM1,BAUDRATE_9600", "LPT1"}) {
+    SCOPED_TRACE(port);
+    FirmwareQueries q;
+    EXPECT_EQ(DfuDecision(Printer("M02", "M02", port), FirmwareLists(), q), kStop) << "no question: stop";
+    int asked = 0;
+    bool answer = false;
+    q.ConfirmWithoutUsb = [&] {
+      ++asked;
+      return answer;
+    };
+    EXPECT_EQ(DfuDecision(Printer("M02", "M02", port), FirmwareLists(), q), kStop);
+    answer = true;
+    EXPECT_EQ(DfuDecision(Printer("M02", "M02", port), FirmwareLists(), q), Tool(kZzz));
+    EXPECT_EQ(DfuDecision(Printer("M14 Pro", "M14 Pro", port), FirmwareLists(), q), Tool(kBinaryMode));
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(DfuDecision(Printer("M10", "M10", port), FirmwareLists(), q), Tool(""));
+    EXPECT_EQ(asked, 3) << "no mode command, no question";
+  }
+  FirmwareQueries never;
+  never.ConfirmWithoutUsb = [] {
+    ADD_FAILURE() << "asked for a USB printer";
+    return false;
+  };
+  EXPECT_EQ(DfuDecision(Printer("M02", "M02", "USB"), FirmwareLists(), never), Tool(kZzz));
 }
 
 TEST(FirmwareDecision, NoDfuIdentityConfiguredMeansNotInDfuMode) {

@@ -51,6 +51,11 @@ TEST(ModelLists, MembershipIsACaseSensitiveSubstringTest) {
   EXPECT_FALSE(InModelList(",M010,", "M01"));
   EXPECT_TRUE(InModelListTail(",XM01,", "M01"));    // the tail form also matches inside names
   EXPECT_FALSE(InModelList(",M01,", ""));
+  // No model name is in no list, whatever form the list has.
+  EXPECT_FALSE(InModelList(",M01,,M02,", ""));
+  EXPECT_FALSE(InModelListTail(",M01,", ""));
+  Module().PrinterBasName = "";
+  EXPECT_FALSE(IsBaseNameInList(",M01,,"));
   Module().PrinterBasName = "M02";
   EXPECT_TRUE(IsBaseNameInList(",M01,M02,"));
   ResetModuleState();

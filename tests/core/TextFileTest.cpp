@@ -1,6 +1,12 @@
 #include "core/TextFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace tarq {
 namespace {
@@ -40,6 +46,92 @@ TEST(TextFile, AtomicWriteReplacesAndFailsCleanly) {
   std::remove(path.c_str());
   EXPECT_FALSE(WriteFileAtomic("/nonexistent-folder/x/y.txt", "data"));
   EXPECT_FALSE(ReadFileBytes("/nonexistent-folder/x/y.txt").has_value());
+}
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class UserFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarq-userfile-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    ::umask(previousMask_);
+    std::filesystem::remove_all(folder_);
+  }
+  static unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 01000;
+  }
+  std::string folder_;
+  mode_t previousMask_ = ::umask(022);
+};
+
+// What the user names as the file must be a regular file or nothing: anything else in its place
+// is refused and left exactly as it was (as root, a rename would have replaced a device node).
+TEST_F(UserFileTest, OnlyARegularFileOrNothingIsReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    bool written;
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::string&) {}, true},
+      {"regular", [](const std::string& p) { std::ofstream(p) << "old"; }, true},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+      {"link", [this](const std::string& p) {
+         std::ofstream(folder_ + "/target") << "old";
+         std::filesystem::create_symlink(folder_ + "/target", p);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_ + "/" + c.name + ".ini";
+    c.make(path);
+    const auto before = std::filesystem::symlink_status(path).type();
+    std::string reason;
+    EXPECT_EQ(WriteUserFileAtomic(path, "new", 0666, &reason), c.written) << reason;
+    if (c.written) {
+      EXPECT_EQ(ReadFileBytes(path).value_or(""), "new");
+    } else {
+      EXPECT_NE(reason, "");
+      EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(folder_ + "/target").value_or(""), "old");
+  // No temporary file is left beside any of them.
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(UserFileTest, ModeFollowsTheUmaskAndASecretStaysTheOwnersAlone) {
+  const std::string plain = folder_ + "/plain.ini";
+  const std::string secret = folder_ + "/secret.ini";
+  ::umask(022);
+  ASSERT_TRUE(WriteUserFileAtomic(plain, "a", 0666, nullptr));
+  ASSERT_TRUE(WriteUserFileAtomic(secret, "b", 0600, nullptr));
+  EXPECT_EQ(ModeOf(plain), 0644u);
+  EXPECT_EQ(ModeOf(secret), 0600u);
+  ::umask(077);
+  ASSERT_TRUE(WriteUserFileAtomic(plain, "c", 0666, nullptr));
+  EXPECT_EQ(ModeOf(plain), 0600u);
+  ::umask(002);
+  ASSERT_TRUE(WriteUserFileAtomic(secret, "d", 0600, nullptr));
+  EXPECT_EQ(ModeOf(secret), 0600u);
+}
+
+// A temporary file that a killed save left behind (named after a process that no longer runs) is
+// removed by the next save of the same file.
+TEST_F(UserFileTest, ALeftOverTemporaryFileIsRemovedByTheNextSave) {
+  const std::string path = folder_ + "/p.ini";
+  const std::string leftOver = path + ".tmp999999999";
+  std::ofstream(leftOver) << "half";
+  ASSERT_TRUE(WriteUserFileAtomic(path, "whole", 0666, nullptr));
+  EXPECT_FALSE(std::filesystem::exists(leftOver));
+  EXPECT_EQ(ReadFileBytes(path).value_or(""), "whole");
 }
 
 }  // namespace

@@ -195,6 +195,44 @@ TEST_F(Senders, FlagAndKeepVariantsManageThePortAsTold) {
   EXPECT_EQ(tspl_.written, kPrefix + "do \"rfid_print\" 2 \"0011\"\r\n");
 }
 
+// Values that would end the quoted value or the command: a control byte or a double quote.
+// Whatever the caller, the command is not built and nothing reaches the port (not even an open).
+TEST_F(Senders, AValueTheQuotesCannotHoldIsNeverSent) {
+  const std::string hostile[] = {"a\r\n\x1B!R",  "b\r\nZZZDFUMODE\r\n", "a\"b", "tab\there",
+                                 std::string("nul\0x", 5), "del\x7f", "\n", "\""};
+  for (const std::string& value : hostile) {
+    SCOPED_TRACE(::testing::PrintToString(value));
+    EXPECT_FALSE(QuotableValue(value));
+    EXPECT_EQ(BuildSetValue("\"bt_name\"", value, false), "");
+    EXPECT_EQ(BuildSetValue("\"ppl\"", value, true), "");
+    EXPECT_EQ(BuildDoArg("\"userfont_download\"", value), "");
+    EXPECT_EQ(BuildDoArgs("\"delete\"", "\"fonts\"", value), "");
+    EXPECT_EQ(BuildDoArgs("\"delete\"", value, "E_A.TTF"), "");
+    EXPECT_EQ(BuildDoArgs("\"delete\"", "\"" + value + "\"", "E_A.TTF"), "");
+    EXPECT_EQ(SetValue("\"bt_name\"", value), -1);
+    EXPECT_EQ(SetValueLower("\"ppl\"", value), -1);
+    EXPECT_EQ(DoCommandArg("\"userfont_download\"", value), -1);
+    EXPECT_EQ(DoCommandArgs("\"print\"", "\"bitmaps\"", value), -1);
+    const std::string refusal = QuotedValueRefusal(value);
+    EXPECT_NE(refusal, "");
+    EXPECT_NE(refusal.find(ShownValue(value)), std::string::npos) << refusal;
+  }
+  EXPECT_THAT(tspl_.calls, ::testing::IsEmpty());
+  EXPECT_EQ(tspl_.written, "");
+}
+
+TEST(QuotedValues, PrintableTextLatin1AndQuotedKeysPass) {
+  for (std::string_view value : {"", "Line-3_!~", "E_ARIAL.TTF", "caf\xE9", "a b", "\xFF"}) {
+    EXPECT_TRUE(QuotableValue(value)) << value;
+    EXPECT_EQ(QuotedValueRefusal(value), "") << value;
+  }
+  EXPECT_EQ(BuildDoArgs("\"delete\"", "\"fonts\"", "E_A.TTF"),
+            kPrefix + "do \"delete\" \"fonts\" \"E_A.TTF\"\r\n");
+  EXPECT_EQ(ShownValue(std::string("a\r\n\x1B\"\x7f", 6)), "\"a\\r\\n\\x1B\"\\x7F\"");
+  EXPECT_TRUE(HasControlByte("a\x01"));
+  EXPECT_FALSE(HasControlByte("a\"^~"));
+}
+
 TEST_F(Senders, SetValueLowerSendsTheLowerCaseValueWithoutOpening) {
   EXPECT_EQ(SetValueLower("\"ppl\"", "TSC"), 0);
   EXPECT_THAT(tspl_.calls, ElementsAre("WriteData"));

@@ -73,6 +73,36 @@ TEST(JournalFile, EveryCommandIsAJsonLineWithKindKeyValuesAndHex) {
   EXPECT_TRUE(escaped);
 }
 
+// The journal file has a size bound (and a rate bound of the same kind): entries past it are not
+// written, and the next entry that is says how many were left out.
+TEST(JournalFile, StaysWithinItsBoundAndSaysWhatItLeftOut) {
+  TempDir dir;
+  const std::string path = dir / "bounded.jsonl";
+  tarq::emu::Journal journal;
+  ASSERT_TRUE(journal.OpenFile(path));
+  journal.SetFileBound(4000, 1u << 20);
+  for (int i = 0; i < 200; ++i) {
+    tarq::emu::JournalEntry e;
+    e.kind = "skipped";
+    e.hex = std::string(100, 'a');
+    journal.Add(std::move(e));
+  }
+  EXPECT_LE(fs::file_size(path), 4000u);
+  EXPECT_GT(journal.FileDroppedEntries(), 150u);
+  EXPECT_EQ(journal.Entries().size(), 200u) << "memory keeps its own bound";
+  const uint64_t left = journal.FileDroppedEntries();
+  journal.SetFileBound(1u << 20, 1u << 20);
+  tarq::emu::JournalEntry last;
+  last.kind = "getval";
+  journal.Add(std::move(last));
+  const auto lines = Lines(path);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[lines.size() - 2].find("\"kind\":\"dropped\""), std::string::npos) << lines[lines.size() - 2];
+  EXPECT_NE(lines[lines.size() - 2].find(std::to_string(left) + " journal entries were not written"),
+            std::string::npos);
+  EXPECT_NE(lines.back().find("\"kind\":\"getval\""), std::string::npos);
+}
+
 TEST(StateFile, SettingsAndFilesSurviveARestart) {
   TempDir dir;
   tarq::emu::EmulatorOptions options;

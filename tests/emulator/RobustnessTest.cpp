@@ -2,7 +2,11 @@
 // disconnects. The journal records what was skipped, and the next command is answered.
 #include "EmulatorTestSupport.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -193,6 +197,58 @@ TEST(Robustness, AConnectionSilentPastTheHandoverLetsTheNextOneIn) {
   EXPECT_EQ(second.Exchange("ZZZGETVERSION\r\n", 3, 5000), Hex("01 03 00"));
   second.Close();
   EXPECT_EQ(first.Exchange("ZZZGETVERSION\r\n", 3, 5000), Hex("01 03 00"));
+}
+
+// A client that keeps sending a byte at a time and never completes a command is never silent
+// long enough for the handover: after the stall bound it is dropped and the next one is served.
+TEST(Robustness, AStalledClientIsDroppedAndTheNextOneServed) {
+  tarq::emu::EmulatorOptions options;
+  options.stallMs = 1500;
+  auto emu = StartEmulator(options);
+  RawClient trickle(emu->Port());
+  ASSERT_TRUE(trickle.Connected());
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    // A keyword command that never ends: no line end ever comes.
+    const std::string partial = kPrefix + "getval \"pp";
+    for (std::size_t i = 0; !stop; i = (i + 1) % partial.size()) {
+      if (!trickle.Send(partial.substr(i, 1))) break;  // dropped
+      for (int n = 0; n < 30 && !stop; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  ASSERT_TRUE(emu->WaitForCommand("connect"));
+  RawClient second(emu->Port());
+  EXPECT_EQ(second.Exchange(Kv("getval \"ppl\""), 3, 10000), "tsc");
+  stop = true;
+  sender.join();
+  EXPECT_TRUE(emu->WaitForCommand("dropped"));
+}
+
+// Idle connections in every slot do not lock a live client out: the one silent the longest makes
+// room.
+TEST(Robustness, IdleConnectionsMakeRoomForALiveOne) {
+  tarq::emu::EmulatorOptions options;
+  options.maxClients = 4;
+  options.handoverMs = 100;
+  auto emu = StartEmulator(options);
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<RawClient>(emu->Port()));
+    ASSERT_TRUE(idle.back()->Connected());
+  }
+  ASSERT_TRUE(emu->WaitForJournal([](const std::vector<tarq::emu::JournalEntry>& entries) {
+    return std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.kind == "connect"; }) == 4;
+  }));
+  // Until the idle ones have been silent past the handover time a fifth is refused; then it is
+  // let in. Each try is bounded; the tries stop at the first answer.
+  std::string answer;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+    RawClient live(emu->Port());
+    answer = live.Exchange(Kv("getval \"ppl\""), 3, 500);
+  }
+  EXPECT_EQ(answer, "tsc");
+  EXPECT_TRUE(emu->WaitForCommand("dropped"));
 }
 
 // A long stream of junk: memory keeps only the newest entries, the journal file gets them all.

@@ -1,7 +1,9 @@
 // Key filters, exit corrections, the release-paper list and tip, the M22 command-language list.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <ostream>
+#include <string>
 
 #include "BlockTestSupport.h"
 #include "core/BuiltInGroups.h"
@@ -43,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"NameBang", KeyFilter::BluetoothName, '!', true},
                       KeyCase{"NameTilde", KeyFilter::BluetoothName, '~', true},
                       KeyCase{"NameAboveAscii", KeyFilter::BluetoothName, 0xE9, false},
+                      // The name goes between double quotes in the named forms' setval.
+                      KeyCase{"NameQuote", KeyFilter::BluetoothName, '"', false},
                       KeyCase{"PinDigit", KeyFilter::BluetoothPin, '0', true},
                       KeyCase{"PinLetter", KeyFilter::BluetoothPin, 'A', false}),
     [](const auto& info) { return info.param.name; });
@@ -57,7 +61,8 @@ TEST(TextPassesFilter, TakesOnlyCharactersTheFieldTakesAsText) {
   EXPECT_FALSE(TextPassesFilter(KeyFilter::Number, "1\x7f"));
   EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothPin, "12 4"));
   EXPECT_TRUE(TextPassesFilter(KeyFilter::BluetoothName, "Line-3_!~"));
-  EXPECT_TRUE(TextPassesFilter(KeyFilter::BluetoothName, "A\x7f"));  // 127 is in the name's range
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothName, "A\x7f"));  // DEL is a control byte
+  EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothName, "a\"b"));
   EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothName, "Line 3"));
   EXPECT_FALSE(TextPassesFilter(KeyFilter::BluetoothName, "Caf\xc3\xa9"));
   EXPECT_TRUE(TextPassesFilter(KeyFilter::SignedNumber, "-12"));
@@ -104,6 +109,18 @@ TEST(VoltageExitTest, HeldBetweenZeroAnd3Point3) {
   EXPECT_EQ(CorrectVoltageOnExit("1.5"), "1.5");
   EXPECT_EQ(CorrectVoltageOnExit("3.3"), "3.3");
   EXPECT_EQ(CorrectVoltageOnExit("v1"), "0");
+}
+
+// The same under a decimal-comma desktop (German), where the C functions read "3.31" as 3.
+TEST(VoltageExitTest, HeldTheSameUnderADecimalCommaLocale) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+      << "the de_DE.UTF-8 locale is missing (scripts/setup.sh generates it)";
+  EXPECT_EQ(CorrectVoltageOnExit("3.31"), "3.3");
+  EXPECT_EQ(CorrectVoltageOnExit("3.4"), "3.3");
+  EXPECT_EQ(CorrectVoltageOnExit("1.5"), "1.5");
+  EXPECT_EQ(CorrectVoltageOnExit("1,5"), "0") << "the comma is no decimal point here";
+  std::setlocale(LC_ALL, previous.c_str());
 }
 
 // The M07 form with the voltage edit left empty: the exit correction makes it "0", which is

@@ -157,6 +157,38 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SecondProfileSection", kHead + "[Settings]\n[Profile]\n",
                     "unexpected section [Profile]"}));
 
+// The count bound, just inside and just outside; and a duplicate among many settings is found
+// (the check is a set of names, no longer a search per line).
+std::string ManySettings(std::size_t n, const std::string& last = "") {
+  std::string text = kHead + "[Settings]\n";
+  for (std::size_t i = 0; i < n; ++i) text += "S" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  return text + last;
+}
+
+TEST(SettingsProfileBounds, AtMostTheSettingsAFormCanHave) {
+  const ProfileParse inside = ParseProfileText(ManySettings(kMaxProfileSettings));
+  ASSERT_TRUE(inside.profile) << inside.error;
+  EXPECT_EQ(inside.profile->settings.size(), kMaxProfileSettings);
+  const ProfileParse outside = ParseProfileText(ManySettings(kMaxProfileSettings + 1));
+  EXPECT_FALSE(outside.profile);
+  EXPECT_NE(outside.error.find("more than 1000 settings"), std::string::npos) << outside.error;
+  const ProfileParse twice = ParseProfileText(ManySettings(999, "S3=7\n"));
+  EXPECT_NE(twice.error.find("the setting S3 is given twice"), std::string::npos) << twice.error;
+}
+
+TEST(SettingsProfileCompare, FindsEveryDifferenceByName) {
+  const std::vector<ProfileSetting> profile = {{"A", "1"}, {"B", "2"}, {"C", "3"}};
+  const std::vector<ProfileSetting> printer = {{"B", " 2 "}, {"C", "4"}, {"D", "5"}};
+  const std::vector<SettingDifference> d = CompareSettings(profile, printer);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0].name, "A");
+  EXPECT_FALSE(d[0].printerValue);
+  EXPECT_EQ(d[1].name, "C");
+  EXPECT_EQ(d[1].printerValue, "4");
+  EXPECT_EQ(d[2].name, "D");
+  EXPECT_FALSE(d[2].profileValue);
+}
+
 struct IdentityCase {
   const char* family;
   const char* name;

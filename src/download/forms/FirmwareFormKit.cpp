@@ -148,13 +148,26 @@ void FirmwareRunDialog::ShowRunEnd(const FirmwareOutcome& outcome, QPushButton* 
   }
 }
 
+bool FirmwareRunDialog::StopRunningUpdate() {
+  if (!run_.Running()) return true;
+  // Stopping leaves the printer in its update mode: asked first, and said afterwards.
+  if (!WarningQuestion(DlText("FormFirmware_StopQuestion"))) return false;
+  if (!run_.Running()) return true;  // it ended while the question was open
+  run_.CancelAndWait();
+  InformationBox(DlText("FormFirmware_Stopped"));
+  return true;
+}
+
 void FirmwareRunDialog::closeEvent(QCloseEvent* event) {
-  if (run_.Running()) run_.CancelAndWait();
+  if (!StopRunningUpdate()) {
+    event->ignore();
+    return;
+  }
   QDialog::closeEvent(event);
 }
 
 void FirmwareRunDialog::done(int result) {
-  if (run_.Running()) run_.CancelAndWait();
+  if (!StopRunningUpdate()) return;
   QDialog::done(result);
 }
 

@@ -71,8 +71,8 @@ class FirmwareRun {
 };
 
 // A firmware window: its run, the stage line that says what the run waits for, the end of a run
-// as every firmware window shows it, and a close, Escape or the window's X that stops a running
-// update first (the window keeps painting while the worker ends).
+// as every firmware window shows it, and a close, Escape or the window's X that asks before it
+// stops a running update (the window keeps painting while the worker ends).
 class FirmwareRunDialog : public QDialog {
  public:
   bool UpdateRunning() const { return run_.Running(); }
@@ -93,6 +93,9 @@ class FirmwareRunDialog : public QDialog {
 
   void closeEvent(QCloseEvent* event) override;
   void done(int result) override;
+  // Before the window goes while an update runs: asks (OK/Cancel, Cancel the default); on OK stops
+  // the run and says the printer stays in its update mode. False when the user keeps it running.
+  bool StopRunningUpdate();
 
   FirmwareRun run_;
 

@@ -23,6 +23,7 @@
 #include "core/TextFile.h"
 #include "device/mdlDevBasePrt.h"
 #include "download/DownloadPacket.h"
+#include "download/FontTestCommand.h"
 #include "params/FieldRules.h"
 #include "params/ParamVocabulary.h"
 #include "ui/EditRules.h"
@@ -317,8 +318,8 @@ void TfrmDLF::DownloadClick() {
     if (path.empty()) return;
     btnDLFont_->setText(DlQ("msgCC"));
     auto bytes = ReadFileBytes(path);
-    if (!bytes) {
-      ErrorBox(DlText("_Err_FileNotExist"));
+    if (!bytes || bytes->empty()) {
+      ErrorBox(DlText(bytes ? "_Err_FileEmpty" : "_Err_FileNotExist"));
       btnDLFont_->setText(DlQ("msgDL"));
       return;
     }
@@ -356,9 +357,12 @@ void TfrmDLF::DeleteClick(bool all) {
     if (selected != nullptr) targets.push_back(RowFile(selected));
   }
   std::optional<FreeSpace> space;
+  std::optional<std::vector<StoredFile>> list;
   if (!RunInSession(this, [&] {
         for (const StoredFile& file : targets) DeleteStored(kKindFonts, file.StoredName());
         space = QueryFreeSpace(StorageMemory::Flash);
+        // Read again, so the list shows what the printer holds, also after a refused delete.
+        list = ReadStoredList(kKindFonts);
       })) {
     return;
   }
@@ -367,6 +371,7 @@ void TfrmDLF::DeleteClick(bool all) {
   } else {
     delete selected;
   }
+  if (list) FillStoredList(lvFonts_, *list);
   if (space) ShowSpace(*space);
 }
 
@@ -375,33 +380,27 @@ void TfrmDLF::ListClick() {
                            !TransferRunning());
 }
 
-std::string TfrmDLF::TestPrintText() const {
+std::string TfrmDLF::TestPrintText(std::string* refusal) const {
   QTreeWidgetItem* row = SelectedRow(lvFonts_);
   if (row == nullptr) return {};
-  const StoredFile file = RowFile(row);
-  const std::string& f = file.name;
-  const std::string x(StoragePrefix(file.memory));
-  const std::string t = S(rtTestText_->toPlainText());
-  const std::string crlf = "\r\n";
-  if (ListedUnderPrintFontText()) {
-    return "^XA" + crlf + "^CI28" + crlf + "^FO50,50" + crlf + "^A@N,40,40,E:" + f + crlf + "^FD" +
-           t + "^FS" + crlf + "^XZ" + crlf;
-  }
-  if (protocol_ == kProtocolTspl) {
-    return "SIZE " + S(txtPrintableWidth_->text()) + " mm," + S(txtPrintableHeigh_->text()) +
-           " mm" + crlf + "CLS" + crlf + "TEXT 10,10,\"" + f + "\",0,48,48,\"" + t + "\"" + crlf +
-           "PRINT 1,1" + crlf;
-  }
-  if (protocol_ == kProtocolZpl) {
-    return "^XA" + crlf + "^A@N,50,50," + x + f + crlf + "^FO100,100" + crlf + "^FD" + t + "^FS" +
-           crlf + "^XZ" + crlf;
-  }
-  return {};
+  const std::optional<FontTestForm> form = FontTestFormFor(ListedUnderPrintFontText(), protocol_);
+  if (!form) return {};
+  const StoredFile font = RowFile(row);
+  const std::string text = S(rtTestText_->toPlainText());
+  *refusal = FontTestRefusal(*form, font, text);
+  if (!refusal->empty()) return {};
+  return ComposeFontTest(*form, font, text, S(txtPrintableWidth_->text()),
+                         S(txtPrintableHeigh_->text()));
 }
 
 void TfrmDLF::TestFontClick() {
   if (TransferRunning()) return;
-  const std::string text = TestPrintText();
+  std::string refusal;
+  const std::string text = TestPrintText(&refusal);
+  if (!refusal.empty()) {
+    ErrorBox(refusal);
+    return;
+  }
   if (text.empty()) return;
   // UTF-8 when chosen; otherwise the system's ANSI code page, which for this program on Linux is
   // Latin-1 (a character outside it goes out as "?").

@@ -28,7 +28,8 @@ class TfrmDLF : public ThreadedDownloadDialog {
   // The browse step after the file dialog: the name rule, then the path is taken.
   void ChooseFile(const QString& path);
   // The command text of a test print of the selected font (empty without a selection).
-  std::string TestPrintText() const;
+  // The test print's command text; empty with *refusal set when the name or text cannot be sent.
+  std::string TestPrintText(std::string* refusal) const;
   // True once the opening exchange (free space, list) is over, whatever its outcome.
   bool OpeningDone() const { return openingDone_; }
 

@@ -20,6 +20,7 @@
 #include <exception>
 
 #include "core/MessageBoxes.h"
+#include "core/Numbers.h"
 #include "core/Prompt.h"
 #include "core/Settings.h"
 #include "device/mdlCommands.h"
@@ -329,7 +330,8 @@ void TfrmDLFile::DownloadClick() {
       return;
     }
     btnDLFile_->setText(DlQ("msgCC"));
-    const double magnification = std::stod(S(cmbImageTimes_->currentText()));
+    // The items are written "1.5": read as such whatever the desktop's decimal point.
+    const double magnification = ParseDecimal(S(cmbImageTimes_->currentText())).value_or(1.0);
     const std::string name = BareFileName(source);
 
     DownloadJob job;
@@ -382,14 +384,28 @@ void TfrmDLFile::PictureButtonClick(QPushButton* button) {
     if (list) FillStoredList(lvFonts_, *list);
     return;
   }
+  // After a delete the list and the free space are read again, so what the window shows is
+  // what the printer holds, also when it refused a delete.
+  std::optional<std::vector<StoredFile>> listAfter;
+  std::optional<FreeSpace> spaceAfter;
+  const auto readBack = [&] {
+    listAfter = ReadStoredList(kKindBitmaps);
+    spaceAfter = QueryFreeSpace(StorageMemory::Flash);
+  };
+  const auto showAfter = [&] {
+    if (listAfter) FillStoredList(lvFonts_, *listAfter);
+    if (spaceAfter) ShowSpace(*spaceAfter);
+  };
   if (button == btnDelAllImage_) {
     const std::vector<StoredFile> rows = AllRows(lvFonts_);
     if (!RunInSession(this, [&] {
           for (const StoredFile& file : rows) DeleteStored(kKindBitmaps, file.StoredName());
+          readBack();
         })) {
       return;
     }
     lvFonts_->clear();
+    showAfter();
     return;
   }
   QTreeWidgetItem* row = SelectedRow(lvFonts_);
@@ -405,6 +421,7 @@ void TfrmDLFile::PictureButtonClick(QPushButton* button) {
           PrintStoredPicture(file->name);
         } else {
           DeleteStored(kKindBitmaps, file->StoredName());
+          readBack();
         }
       })) {
     return;
@@ -413,7 +430,10 @@ void TfrmDLFile::PictureButtonClick(QPushButton* button) {
     Prompt().Information(LookupText("_MSG_Title_Warn"), DlText("msgsi"));
     return;
   }
-  if (!print) delete row;
+  if (!print) {
+    delete row;
+    showAfter();
+  }
 }
 
 }  // namespace tarq

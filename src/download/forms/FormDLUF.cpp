@@ -152,8 +152,8 @@ void TfrmDLUF::DownloadClick() {
       return;
     }
     bytes = ReadFileBytes(path);
-    if (!bytes) {
-      failure = DlText("_Err_FileNotExist");
+    if (!bytes || bytes->empty()) {
+      failure = DlText(bytes ? "_Err_FileEmpty" : "_Err_FileNotExist");
       return;
     }
     accepted = StartUserFontHandshake(encoding);
@@ -258,15 +258,26 @@ void TfrmDLUF::WaitForTick() {
   }
 }
 
-void TfrmDLUF::closeEvent(QCloseEvent* event) {
+bool TfrmDLUF::StopBeforeClosing() {
+  // Stopping leaves an incomplete font in the printer: asked first, and said afterwards.
+  if (Sending() && !WarningQuestion(DlText("FormDownloadFont_StopQuestion"))) return false;
+  const bool stopped = Sending();  // it may have ended while the question was open
   StopTransfer();
   WaitForTick();
+  if (stopped) InformationBox(DlText("FormDownloadFont_Stopped"));
+  return true;
+}
+
+void TfrmDLUF::closeEvent(QCloseEvent* event) {
+  if (!StopBeforeClosing()) {
+    event->ignore();
+    return;
+  }
   QDialog::closeEvent(event);
 }
 
 void TfrmDLUF::done(int result) {
-  StopTransfer();
-  WaitForTick();
+  if (!StopBeforeClosing()) return;
   QDialog::done(result);
 }
 

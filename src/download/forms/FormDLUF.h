@@ -36,7 +36,7 @@ class TfrmDLUF : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // Escape and the other ways a dialog ends: a running transfer is stopped first.
+  // Escape and the other ways a dialog ends: a running transfer is asked about first.
   void done(int result) override;
 
  private:
@@ -49,6 +49,9 @@ class TfrmDLUF : public QDialog {
   // Stops the timer and cancels a packet on its way; the port closes once no packet is out.
   void StopTransfer();
   void WaitForTick();
+  // Before the window goes: a running download is stopped only after the user said OK, and then
+  // the window says the font in the printer is incomplete. False when it keeps running.
+  bool StopBeforeClosing();
 
   QLabel* lblSelectFile_;
   QLineEdit* txtFileName_;

@@ -358,7 +358,7 @@ std::string TNumberedKeyForm::ParseProfile(
           if (value.empty() || value.size() > static_cast<std::size_t>(keyRow->writeLength) ||
               !TextPassesFilter(KeyFilter::BluetoothName, value)) {
             return setting.name + ": 1 to " + std::to_string(keyRow->writeLength) +
-                   " characters 33-127, no blanks";
+                   " characters 33-126 except the double quote, no blanks";
           }
           break;
         case key::kBluetoothPin:

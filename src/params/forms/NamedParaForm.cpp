@@ -772,7 +772,7 @@ std::string TNamedParaForm::ApplyProfile(const std::vector<ProfileSetting>& sett
         if (field.entry == "bt_name") {
           // A longer name the printer held is written back whole, so a profile may hold one.
           if (value.empty() || !TextPassesFilter(KeyFilter::BluetoothName, value)) {
-            return step.setting.name + ": characters 33-127, no blanks";
+            return step.setting.name + ": characters 33-126 except the double quote, no blanks";
           }
         } else if (field.entry == "bt_pwd") {
           if (!TextPassesFilter(KeyFilter::BluetoothPin, value) || !BluetoothPinLengthValid(value)) {

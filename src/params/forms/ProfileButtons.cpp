@@ -44,27 +44,6 @@ std::string AskForFile(QWidget* parent, bool save) {
   return S(path);
 }
 
-// Writes the text in place; a file holding a secret is made readable by its owner only, also
-// when it existed before with wider rights. Empty, or why it failed.
-std::string WriteProfileFile(const std::string& path, const std::string& text, bool secret) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, secret ? 0600 : 0644);
-  if (fd < 0) return std::strerror(errno);
-  std::string error;
-  if (secret && ::fchmod(fd, 0600) != 0) error = std::strerror(errno);
-  std::size_t done = 0;
-  while (error.empty() && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = std::strerror(errno);
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-  return error;
-}
-
 // The file's text, or nullopt with the reason.
 std::optional<std::string> ReadProfileFile(const std::string& path, std::string* error) {
   struct stat info {};
@@ -169,9 +148,8 @@ bool ProfileButtons::SaveTo(const std::string& path) {
   profile.identity = chkIdentity_->isChecked();
   profile.settings = access_.capture();
   if (!profile.identity) profile.settings = WithoutIdentity(profile.family, profile.settings);
-  const std::string error =
-      WriteProfileFile(path, WriteProfileText(profile), HoldsSecret(profile));
-  if (!error.empty()) {
+  std::string error;
+  if (!WriteProfileFile(path, WriteProfileText(profile), HoldsSecret(profile), &error)) {
     ErrorBox(FillPlaceholders(ParaText("FormParaSet_ProfileSaveFailed"), {path, error}));
     return false;
   }

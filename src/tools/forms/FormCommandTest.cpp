@@ -429,6 +429,10 @@ void T_frmCommandTest::RepeatEnded() {
   txtSleepTime_->setEnabled(chkRecycle_->isChecked());
   btnReadData_->setEnabled(true);
   port_.Close();
+  // A send that failed ended the repeat: said, as a single send's failure is.
+  if (const int failed = repeat_.FailedCode(); failed != kResultOk) {
+    ErrorBox(LookupText("_Err_WriteData") + ":" + std::to_string(failed));
+  }
 }
 
 void T_frmCommandTest::btnReadDataClick() {

@@ -132,6 +132,26 @@ TEST(WalkUpdatePackage, FieldsEndAtControlBytesAndASectionMayBeEmpty) {
   EXPECT_EQ(walk.Steps(), 1 + 2);
 }
 
+// The section count is bounded just inside and just outside; thousands of empty sections end the
+// walk at the bound instead of being read (and later sent) one by one.
+TEST(WalkUpdatePackage, AtMostTheSectionsAPackageCanHave) {
+  std::string inside;
+  for (std::size_t i = 0; i < kMaxPackageSections; ++i) inside += Header(0, 1, "S", "1");
+  const PackageWalk ok = WalkUpdatePackage(inside);
+  ASSERT_FALSE(ok.error) << *ok.error;
+  EXPECT_EQ(ok.sections.size(), kMaxPackageSections);
+  const PackageWalk over = WalkUpdatePackage(inside + Header(0, 1, "S", "1"));
+  ASSERT_TRUE(over.error);
+  EXPECT_NE(over.error->find("more than 256 sections"), std::string::npos) << *over.error;
+  EXPECT_EQ(over.failedSection, static_cast<int>(kMaxPackageSections));
+  EXPECT_EQ(over.sections.size(), kMaxPackageSections);
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += Header(0, 1, "", "");
+  const PackageWalk huge = WalkUpdatePackage(many);
+  ASSERT_TRUE(huge.error);
+  EXPECT_EQ(huge.sections.size(), kMaxPackageSections);
+}
+
 // Packages that cannot be sent as they are. Each one must name the section, keep the sections
 // before it and never read past the end of the file (the sanitizer run catches a read past it:
 // each file is copied into a buffer of exactly its size).

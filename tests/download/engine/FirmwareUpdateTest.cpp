@@ -293,7 +293,7 @@ TEST_F(FirmwareRun, BinFaultsStopWithTheIoError) {
     const FirmwareOutcome outcome = RunBin(Patterned(10000));
     EXPECT_EQ(outcome.kind, FirmwareOutcome::Kind::Failed);
     EXPECT_EQ(outcome.failure.captionKey, "_MSG_Title_Error");
-    EXPECT_EQ(outcome.failure.text, "User font I/O error");
+    EXPECT_EQ(outcome.failure.text, "Firmware I/O error");
     EXPECT_EQ(Count("ota-packet"), c.packetsSent);
     ExpectPortClosed();
     emulator_->Stop();
@@ -320,7 +320,7 @@ TEST_F(FirmwareRun, AnEmptyBinFileIsRefusedBeforeThePortOpens) {
   StartEmulator("M01P");
   const FirmwareOutcome outcome = RunBin("");
   EXPECT_EQ(outcome.kind, FirmwareOutcome::Kind::Failed);
-  EXPECT_EQ(outcome.failure.text, "User font I/O error");
+  EXPECT_EQ(outcome.failure.text, "Firmware I/O error");
   EXPECT_EQ(Count("connect"), 0);
   EXPECT_FALSE(PrinterSession::Active());
 }
@@ -355,7 +355,7 @@ TEST_F(FirmwareRun, APrinterThatNeverComesBackEndsTheReopenLoop) {
   const int opensBefore = PrinterSession::OpenCount();
   const FirmwareOutcome outcome = RunBin(Patterned(10000), options);
   EXPECT_EQ(outcome.kind, FirmwareOutcome::Kind::Failed);
-  EXPECT_EQ(outcome.failure.text, "User font I/O error");
+  EXPECT_EQ(outcome.failure.text, "Firmware I/O error");
   // Ten pauses of 400 ms make up the window: ten reopen attempts, none of them succeeded.
   const std::vector<int> waits = Waits();
   EXPECT_EQ(std::count(waits.begin(), waits.end(), 150), 10);
@@ -408,7 +408,7 @@ TEST_F(FirmwareRun, APacketSizeOfZeroIsAnIoError) {
   SetCurrentPortString("NET,127.0.0.1:" + std::to_string(printer.Port()));
   const FirmwareOutcome outcome = RunBin(Patterned(10000));
   EXPECT_EQ(outcome.kind, FirmwareOutcome::Kind::Failed);
-  EXPECT_EQ(outcome.failure.text, "User font I/O error");
+  EXPECT_EQ(outcome.failure.text, "Firmware I/O error");
   EXPECT_EQ(printer.Answers(), 1);
   EXPECT_EQ(printer.Connections(), 2);  // the mode command's and the packet size's
   EXPECT_TRUE(observer_.Progresses().empty());

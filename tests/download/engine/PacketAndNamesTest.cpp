@@ -104,6 +104,7 @@ struct NameCase {
 TEST_F(StoredNamesTest, NameRuleCountsCharactersAndRefusesBlanksAndWideCharacters) {
   const std::string length = "Stored names end at 32 characters; this one reaches 33";
   const std::string latin = "Stored names take Latin-1 letters without blanks";
+  const std::string characters = "Stored names hold no control characters, quotes or separators";
   std::string e32;  // 32 × "é": 64 bytes, 32 characters
   for (int i = 0; i < 32; ++i) e32 += "\xC3\xA9";
   const NameCase cases[] = {
@@ -116,7 +117,18 @@ TEST_F(StoredNamesTest, NameRuleCountsCharactersAndRefusesBlanksAndWideCharacter
       {"U+00FF is the last one allowed", "\xC3\xBF.TTF", ""},
       {"U+0100", "\xC4\x80.TTF", latin},
       {"a byte that starts no character", "a\xFF.TTF", latin},
+      {"an overlong form of a letter is no character", "a\xC1\x81.TTF", latin},
       {"plain", "ARIAL.TTF", ""},
+      // Names that would leave the quotes of the printer's commands or name a folder there.
+      {"line end and escape", "a\r\n\x1B!R.TTF", characters},
+      {"the update mode after a line end", "b\r\nZZZDFUMODE\r\n.TTF", characters},
+      {"double quote", "q\"x.TTF", characters},
+      {"tab", "a\tb.TTF", characters},
+      {"delete", "a\x7F.TTF", characters},
+      {"C1 control U+0085", "a\xC2\x85.TTF", characters},
+      {"slash", "fonts/a.TTF", characters},
+      {"backslash", "fonts\\a.TTF", characters},
+      {"Latin-1 letters pass", "caf\xC3\xA9-\xC3\xBF.TTF", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckDownloadFileName(c.name), c.expected) << c.label;
 }
@@ -161,6 +173,19 @@ TEST(FormatCapacity, ReadsTheReplyAsANumberAndGroupsItInThrees) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatCapacity(c.reply, c.separator), c.expected) << "reply \"" << c.reply << "\"";
+  }
+}
+
+// What the free-space line shows is what a download is checked against: one reading of the reply.
+TEST(CapacityBytes, IsTheNumberTheFreeSpaceLineShows) {
+  const std::pair<std::string, std::optional<long long>> cases[] = {
+      {"100000\r\n", 100000}, {"100000", 100000}, {" 4193280 ", 4193280}, {"1234.5", 1235},
+      {"0", 0},               {"", std::nullopt}, {"abc", std::nullopt}, {"12a", std::nullopt},
+  };
+  for (const auto& [reply, bytes] : cases) {
+    EXPECT_EQ(CapacityBytes(reply), bytes) << "reply \"" << reply << "\"";
+    const std::string shown = FormatCapacity(reply, "");
+    EXPECT_EQ(shown, bytes ? std::to_string(*bytes) : "") << "reply \"" << reply << "\"";
   }
 }
 

@@ -159,7 +159,7 @@ TEST_F(FirmwareFormsTest, BinWindowRefusedAcknowledgementGivesOneBoxAndKeepsTheC
   Click("btnDownload");
   ASSERT_TRUE(PumpUntil([&] { return !form->UpdateRunning() && !Boxes().empty(); }));
   QApplication::processEvents();
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "FormDownloadFont_ErrIO")});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "FormDFU_ErrIO")});
   EXPECT_EQ(Values("ota-packet").size(), 2u) << "the transfer stops at the refused packet";
   EXPECT_TRUE(PortClosed());
   // After a failure the button keeps its cancel text until pressed; then it is ready again.
@@ -181,7 +181,7 @@ TEST_F(FirmwareFormsTest, BinWindowSaysWhatItWaitsForAndFailsWithoutAPacketSize)
   }));
   EXPECT_EQ(Label("lblStage"), LookupText("FormFirmware_StageAsking"));
   ASSERT_TRUE(PumpUntil([&] { return !form->UpdateRunning() && !Boxes().empty(); }));
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "FormDownloadFont_ErrIO")});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "FormDFU_ErrIO")});
   EXPECT_TRUE(Values("ota-packet").empty());
   EXPECT_TRUE(PortClosed());
 }
@@ -196,7 +196,7 @@ TEST_F(FirmwareFormsTest, BinWindowEmptyOrMissingFileSendsNothing) {
   form->ChooseFile(QString::fromStdString(Offer("empty.bin", "")));
   Click("btnDownload");
   ASSERT_TRUE(PumpUntil([&] { return !form->UpdateRunning() && !Boxes().empty(); }));
-  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "FormDownloadFont_ErrIO")});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Error", "FormDFU_ErrIO")});
   EXPECT_TRUE(Values("ota-packet").empty());
   EXPECT_TRUE(Commands("do").empty()) << "an empty image never switches the printer's mode";
 }
@@ -377,6 +377,8 @@ TEST_P(StopDuringRun, EndsTheUpdateWithThePortClosedAndTheWindowTurning) {
 }
 
 void StopDuringRun::StopTheRun() {
+  // Closing the window asks first (the printer stays in its update mode): answered OK.
+  if (GetParam() != Stop::CancelButton) prompt_->QueueAnswer(true);
   switch (GetParam()) {
     case Stop::CancelButton: Click("btnDownload"); break;
     case Stop::CloseButton: Click("btnClose"); break;
@@ -393,7 +395,13 @@ void StopDuringRun::CheckStopped(const test::WindowStallMeter& meter) {
   EXPECT_LT(meter.LongestStallMs(), test::LongestTolerableStallMs());
   EXPECT_TRUE(PortClosed());
   EXPECT_LT(CountOf("ota-packet"), 40u);
-  EXPECT_TRUE(Boxes().empty()) << "a stop is no failure";
+  if (GetParam() == Stop::CancelButton) {
+    EXPECT_TRUE(Boxes().empty()) << "a stop is no failure";
+  } else {
+    // Asked before, and told after, that the printer stays in its update mode.
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{Box("_MSG_Title_Warn", "FormFirmware_StopQuestion"),
+                                                 Box("_MSG_Title_Message", "FormFirmware_Stopped")}));
+  }
   if (GetParam() == Stop::CancelButton) {
     EXPECT_TRUE(form_->isVisible());
     EXPECT_EQ(Caption("btnDownload"), LookupText("FormDownloadFont_btnDownload"));
@@ -415,6 +423,23 @@ INSTANTIATE_TEST_SUITE_P(Ways, StopDuringRun,
                            return std::string();
                          });
 
+// Cancel in the question keeps the update running and the window open.
+TEST_F(FirmwareFormsTest, CloseAnsweredCancelKeepsTheUpdateRunning) {
+  StartOn("M01P");
+  Fault("late=700@ota-packet");
+  auto* form = Open<TfrmDFU_M01P>();
+  form->ChooseFile(QString::fromStdString(Offer("big.bin", Pattern(6 * 4096, 5))));
+  Click("btnDownload");
+  ASSERT_TRUE(PumpUntil([&] { return CountOf("ota-packet") >= 1; }));
+  prompt_->QueueAnswer(false);
+  form_->close();
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_TRUE(form->UpdateRunning());
+  ASSERT_TRUE(PumpUntil([&] { return !form->UpdateRunning(); }));
+  EXPECT_EQ(Boxes().front(), Box("_MSG_Title_Warn", "FormFirmware_StopQuestion"));
+  EXPECT_EQ(Boxes().back(), Box("_MSG_Title_Message", "_DownloadSuccess")) << "the update went on to its end";
+}
+
 TEST_F(FirmwareFormsTest, PackageCloseDuringTheRunStopsIt) {
   StartOn("M08");
   Fault("late=700@package-header");
@@ -427,6 +452,7 @@ TEST_F(FirmwareFormsTest, PackageCloseDuringTheRunStopsIt) {
   meter.OnTick = [&] {
     if (stopped || CountOf("package-header") < 1) return;
     stopped = true;
+    prompt_->QueueAnswer(true);
     QTimer::singleShot(0, form_.get(), [this] { Click("btnClose"); });
   };
   meter.Start();
@@ -437,7 +463,8 @@ TEST_F(FirmwareFormsTest, PackageCloseDuringTheRunStopsIt) {
   EXPECT_FALSE(form_->isVisible());
   EXPECT_TRUE(PortClosed());
   EXPECT_LT(CountOf("package-header"), 20u);
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Box("_MSG_Title_Warn", "FormFirmware_StopQuestion"),
+                                               Box("_MSG_Title_Message", "FormFirmware_Stopped")}));
 }
 
 // ---- Method dialog -----------------------------------------------------------------------------

@@ -62,11 +62,21 @@ class FirmwareButtonTest : public test::DownloadFormFixture {
     ASSERT_EQ(Module().PrinterDefName, model);
   }
 
-  void Press() {
+  // The emulator is on the network: the question before a mode command is answered OK.
+  void Press(bool sendWithoutUsb = true) {
+    prompt_->QueueAnswer(sendWithoutUsb);
     QPushButton* button = Button("btnDFU");
     ASSERT_TRUE(button->isEnabled());
     button->click();
     QApplication::processEvents();
+  }
+
+  // The question asked before a mode command goes to a printer that is not on USB.
+  std::string NotUsbQuestion(const std::string& model) {
+    std::string text = LookupText("FormMain_Label_DfuNeedsUsb");
+    text.replace(text.find("{0}"), 3, model);
+    text.replace(text.find("{1}"), 3, Address());
+    return LookupText("_MSG_Title_Warn") + "|" + text;
   }
 
   // The mode commands the printer received, by their emulator names.
@@ -151,6 +161,17 @@ TEST_F(FirmwareButtonTest, PlainModelGetsTheTextModeCommandThenTheTool) {
   EXPECT_TRUE(opened_.empty());
 }
 
+// The update tool finds a printer in update mode on USB only: for a network printer the window
+// asks before it sends the mode command, and Cancel (the default) sends nothing at all.
+TEST_F(FirmwareButtonTest, ANetworkPrinterIsAskedAboutFirstAndCancelSendsNothing) {
+  Start("M02", "M02");
+  Press(/*sendWithoutUsb=*/false);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{NotUsbQuestion("M02")});
+  EXPECT_EQ(prompt_->Entries().front().kind, PromptKind::Question);
+  EXPECT_EQ(CountOf("firmware-mode"), 0u);
+  EXPECT_EQ(toolStarts_, 0);
+}
+
 TEST_F(FirmwareButtonTest, BinaryModeCommandForItsModels) {
   Start("M14 Pro", "M14");  // "M14_DfuMode"
   Press();
@@ -206,7 +227,7 @@ TEST_F(FirmwareButtonTest, MissingToolIsNamedInAnErrorBox) {
   std::string text = LookupText("FormMain_Label_ErrUpdateTool");
   ASSERT_NE(text.find("{0}"), std::string::npos);
   text.replace(text.find("{0}"), 3, tool);
-  EXPECT_EQ(Boxes(), std::vector<std::string>{LookupText("_MSG_Title_Error") + "|" + text});
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{NotUsbQuestion("M02"), LookupText("_MSG_Title_Error") + "|" + text}));
 }
 
 TEST_F(FirmwareButtonTest, ToolStartsDetachedWithoutArguments) {
@@ -218,7 +239,7 @@ TEST_F(FirmwareButtonTest, ToolStartsDetachedWithoutArguments) {
   ::chmod((folder + "Dfu Update Tool").c_str(), 0755);
   Start("M02", "M02", /*recordTool=*/false);
   Press();
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{NotUsbQuestion("M02")});
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(marker); }));
   EXPECT_EQ(test::TempProgramFolder::Read(marker), "0\n") << "the tool gets no arguments";
 }

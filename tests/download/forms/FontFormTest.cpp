@@ -7,6 +7,7 @@
 
 #include "DownloadFormFixture.h"
 #include "device/PrinterSession.h"
+#include "device/mdlCommands.h"
 #include "download/forms/FormDLF.h"
 
 namespace tarq {
@@ -61,6 +62,25 @@ TEST_F(FontFormTest, DownloadStoresTheFontListsItAndLowersTheFreeSpace) {
   EXPECT_TRUE(Find<QPushButton>("btnDeleteAllFont")->isEnabled());
   EXPECT_FALSE(PrinterSession::Active()) << "the port is closed after the transfer";
 }
+
+// The window's download on printers of the families with a library of their own: the handshake
+// and its answer, the packets and their acknowledgements all on the printer's one connection.
+class FontDownloadFamilies : public FontFormTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FontDownloadFamilies, StoreTheFontOverTheOneConnection) {
+  StartOn(GetParam());
+  TfrmDLF* form = Open();
+  const std::string font = Bytes(1500, 5);
+  form->ChooseFile(QString::fromStdString(Offer("ARIAL.TTF", font)));
+  Click("btnDLFont");
+  ASSERT_TRUE(PumpUntil([&] { return !form->TransferRunning() && !prompt_->Entries().empty(); }));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Message", "_DownloadSuccess")});
+  EXPECT_EQ(Files().at("E_ARIAL.TTF"), font);
+  EXPECT_FALSE(PrinterSession::Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(EscAndCpcl, FontDownloadFamilies, ::testing::Values("M07", "M14"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(FontFormTest, CancelStopsBeforeTheNextPacketAndClosesThePort) {
   StartOn("M01");
@@ -261,10 +281,43 @@ TEST_F(FontFormTest, ZplAndPrintFontTextModelsUseTheirCommandForms) {
   SelectRow(0);
   Find<QTextEdit>("rtTestText")->setPlainText("Hi");
   EXPECT_FALSE(Find<QWidget>("txtPrintableWidth")->isVisibleTo(form)) << "the size boxes are TSPL's";
-  EXPECT_EQ(form->TestPrintText(), "^XA\r\n^A@N,50,50,E_F.TTF\r\n^FO100,100\r\n^FDHi^FS\r\n^XZ\r\n");
+  std::string refusal;
+  EXPECT_EQ(form->TestPrintText(&refusal), "^XA\r\n^A@N,50,50,E_F.TTF\r\n^FO100,100\r\n^FDHi^FS\r\n^XZ\r\n");
   Module().PrinterBasName = "M11";
-  EXPECT_EQ(form->TestPrintText(),
+  EXPECT_EQ(form->TestPrintText(&refusal),
             "^XA\r\n^CI28\r\n^FO50,50\r\n^A@N,40,40,E:F.TTF\r\n^FDHi^FS\r\n^XZ\r\n");
+  EXPECT_EQ(refusal, "");
+}
+
+// A test text that would leave its quotes (TSPL) or its field (ZPL, where "^" starts a command)
+// is refused with a box that names it, and nothing goes to the printer.
+TEST_F(FontFormTest, TestPrintRefusesTextThatWouldLeaveItsField) {
+  struct Case {
+    int family;
+    QString text;
+  };
+  const Case cases[] = {{1, "say \"hi\""},
+                        {1, "Hi\nZZZDFUMODE"},
+                        {4, "x^XA^IDE:*.*^FS"},
+                        {4, "Hi\n~JR"}};
+  StartOn("M01");
+  Store({{"E_F.TTF", "fonts", "f"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    Module().ProtocolCode = c.family;
+    Open();
+    SelectRow(0);
+    Find<QTextEdit>("rtTestText")->setPlainText(c.text);
+    prompt_->Clear();
+    const std::size_t before = emulator_->JournalEntries().size();
+    Click("btnTestFont");
+    QApplication::processEvents();
+    EXPECT_EQ(emulator_->JournalEntries().size(), before);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(LookupText("_MSG_Title_Error") + "|", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(ShownValue(c.text.toStdString())), std::string::npos) << boxes[0];
+  }
 }
 
 struct CorrectionCase {
@@ -312,11 +365,19 @@ TEST_F(FontFormTest, BrowseRefusesNamesTheStorageRuleForbids) {
   TfrmDLF* form = Open();
   form->ChooseFile(QString::fromStdString(Offer(std::string(33, 'a') + ".TTF", "x")));
   form->ChooseFile(QString::fromStdString(Offer("MY FONT.TTF", "x")));
+  // Names that would break out of the download command's quotes: a factory reset after a line
+  // end, the update mode, a second quoted value.
+  for (const char* hostile : {"a\r\n\x1B!R.TTF", "b\r\nZZZDFUMODE\r\n.TTF", "q\"x.TTF"}) {
+    form->ChooseFile(QString::fromStdString(Offer(hostile, "x")));
+  }
   EXPECT_EQ(Find<QLineEdit>("txtFilePath_F")->text().toStdString(), "");
   std::string length = LookupText("_Err_FileNameLength");
   length.replace(length.find("{0}"), 3, "33");
+  const std::string characters = Box("_MSG_Title_Error", "msgFileNameCharacters");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{LookupText("_MSG_Title_Error") + "|" + length,
-                                               Box("_MSG_Title_Error", "msgASCIIFileName")}));
+                                               Box("_MSG_Title_Error", "msgASCIIFileName"),
+                                               characters, characters, characters}));
+  EXPECT_TRUE(Commands("do").empty());
   const std::string ok = Offer(std::string(28, 'b') + ".TTF", "x");  // 32 characters
   form->ChooseFile(QString::fromStdString(ok));
   EXPECT_EQ(Find<QLineEdit>("txtFilePath_F")->text().toStdString(), ok);

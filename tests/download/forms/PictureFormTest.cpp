@@ -1,8 +1,13 @@
 // The file window (TfrmDLFile and its variant TfrmDLFile_M08) against the printer emulator: a
 // picture becomes the printer bitmap the emulator stores, the picture errors end before anything
 // is sent, and the stored-picture list is read, printed from and deleted.
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "DownloadFormFixture.h"
@@ -56,6 +61,26 @@ TEST_F(PictureFormTest, BlackNineByThreeIsStoredAsThePrinterBitmap) {
   EXPECT_EQ(preview->property("bitmapWidth").toInt(), 9);
   EXPECT_EQ(preview->property("bitmapHeight").toInt(), 3);
   EXPECT_FALSE(PrinterSession::Active());
+}
+
+// Under a decimal-comma desktop (German) the magnification "1.5" is still one and a half: a
+// 10 × 4 black picture becomes 15 × 6 dots (it used to be read as 1 and stored 10 × 4).
+TEST_F(PictureFormTest, MagnificationHoldsUnderADecimalCommaLocale) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    GTEST_FAIL() << "the de_DE.UTF-8 locale is missing (scripts/setup.sh generates it)";
+  }
+  ASSERT_EQ(std::strtod("1.5", nullptr), 1.0) << "the locale reads a decimal comma";
+  StartOn("M01");
+  TfrmDLFile* form = Open();
+  form->ChooseFile(QString::fromStdString(Picture("half.png", 10, 4, Qt::black, "PNG")));
+  Find<QComboBox>("cmbImageTimes")->setCurrentIndex(1);  // "1.5"
+  Download(form);
+  std::setlocale(LC_ALL, previous.c_str());
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Box("_MSG_Title_Message", "_DownloadSuccess")});
+  auto* preview = Find<QLabel>("lblPreview");
+  EXPECT_EQ(preview->property("bitmapWidth").toInt(), 15);
+  EXPECT_EQ(preview->property("bitmapHeight").toInt(), 6);
 }
 
 struct PictureErrorCase {
@@ -212,6 +237,27 @@ TEST_F(StoredPictures, DeleteAllSendsOneDeletePerRowAndEmptiesTheList) {
   EXPECT_TRUE(Rows().empty());
   Click("btnDelAllImage");
   EXPECT_EQ(Commands("do").size(), 2u) << "an empty list sends nothing";
+}
+
+// After a delete the window reads the printer again: the free space shows the room the delete
+// gave back, and a picture the printer still holds (here one stored behind the window's back)
+// is listed.
+TEST_F(StoredPictures, ADeleteRefreshesTheListAndTheFreeSpace) {
+  StartWithTwoPictures("M01");
+  Open();
+  Click("btnGetAllImage");
+  auto* space = Find<QLabel>("lblSpace_File");
+  const std::string before = space->text().toStdString();
+  Store({{"E_new.GRF", "bitmaps", "NNNNNNNN"}});
+  SelectRow(0);
+  Click("btnDelCurImage");
+  EXPECT_EQ(Files().count("E_logo.GRF"), 0u);
+  EXPECT_NE(space->text().toStdString(), before) << "the free space after the delete";
+  EXPECT_TRUE(space->isVisible());
+  std::vector<std::string> names;
+  for (const auto& row : Rows()) names.push_back(row.second);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"new.GRF", "tmp.GRF"}));
 }
 
 struct NoSelectionCase {

@@ -122,10 +122,28 @@ TEST_F(UserFontFormTest, ClosingDuringATransferCancelsItFirst) {
   form->ChooseFile(QString::fromStdString(Offer("user.fnt", Bytes(400 * 1024))));
   Click("btnDownload");
   ASSERT_TRUE(PumpUntil([&] { return CountOf("download-packet") >= 2; }));
+  prompt_->QueueAnswer(true);
   form->close();
   EXPECT_FALSE(form->Sending()) << "close returns once no packet is out";
   EXPECT_FALSE(PrinterSession::Active());
   EXPECT_LT(CountOf("download-packet"), 400u);
+  // Asked before, and told after, that the font in the printer is incomplete.
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Box("_MSG_Title_Warn", "FormDownloadFont_StopQuestion"),
+                                               Box("_MSG_Title_Message", "FormDownloadFont_Stopped")}));
+}
+
+TEST_F(UserFontFormTest, ClosingAnsweredCancelKeepsTheTransferGoing) {
+  StartOn("M08");
+  TfrmDLUF* form = Open();
+  form->ChooseFile(QString::fromStdString(Offer("user.fnt", Bytes(20 * 1024))));
+  Click("btnDownload");
+  ASSERT_TRUE(PumpUntil([&] { return CountOf("download-packet") >= 2; }));
+  prompt_->QueueAnswer(false);
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_TRUE(PumpUntil([&] { return !form->Sending(); }));
+  EXPECT_EQ(CountOf("download-packet"), 20u) << "every packet went out";
+  EXPECT_EQ(Boxes().front(), Box("_MSG_Title_Warn", "FormDownloadFont_StopQuestion"));
 }
 
 }  // namespace

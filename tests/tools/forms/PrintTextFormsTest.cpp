@@ -113,6 +113,32 @@ TEST_F(PrintTextForms, TextWindowPrintsZplForAZplPrinter) {
   EXPECT_EQ(ReceivedOnce(expected), expected);
 }
 
+// A line that would leave its TEXT quotes or its ZPL field is refused with a box naming it, and
+// nothing reaches the printer; each line of a multi-line text stays in its own command.
+TEST_F(PrintTextForms, BothWindowsRefuseATextThatWouldLeaveItsField) {
+  Select("M02", "M01", kFamilyTspl);
+  const std::string refusal = LookupText("_Err_QuotedValue");
+  const std::string before = refusal.substr(0, refusal.find("{0}"));
+  ASSERT_FALSE(before.empty());
+  {
+    T_frmPrintTextLabel form(56);
+    form.show();
+    Find<QPlainTextEdit>(&form, "txtPrintText")->setPlainText("A\nsay \"hi\"");
+    Click(&form, "btnPrint");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("E:" + before + "\"say \"hi\"\"", 0), 0u) << Boxes()[0];
+    EXPECT_EQ(Received(), "");
+  }
+  Select("M09", "M09", kFamilyZpl);
+  T_frmPrintText form;
+  form.show();
+  Find<QPlainTextEdit>(&form, "txtPrintText")->setPlainText("one\nx^XA^IDE:*.*^FS");
+  Click(&form, "btnPrint");
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_NE(Boxes()[1].find("\"x^XA^IDE:*.*^FS\""), std::string::npos) << Boxes()[1];
+  EXPECT_EQ(Received(), "");
+}
+
 TEST_F(PrintTextForms, TextWindowShowsTheHeightRowForHeightModelsAndUsesIt) {
   Select("M01P", "M14", kFamilyCpcl);  // key 312 answers 1: the CPCL page
   T_frmPrintText form;

@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "../../device/LocalPeers.h"
 #include "ToolsEmulatorFixture.h"
+#include "device/PrinterSession.h"
 #include "tools/PrinterQueries.h"
 
 namespace tarq {
@@ -61,6 +63,21 @@ TEST_F(Queries, PlainTsplModelAsksVersionAndJourneyWithFixedCommands) {
   EXPECT_TRUE(prompt_->Entries().empty());
 }
 
+// A journey answer later than its read is never taken as the firmware version that is asked
+// next: the version query drops it (or starts on a fresh connection) first.
+TEST_F(Queries, ALateJourneyIsNotReadAsTheVersion) {
+  Select("M02", "M02", "M02", kFamilyTspl, "late=1100@mileage");
+  const PrinterInformation info =
+      ReadPrinterInformation(Lists(), "M02", "M02", InformationRowsFor(Lists(), "M02", "M02"));
+  ASSERT_TRUE(info.opened);
+  EXPECT_FALSE(info.printLength);
+  // The journey's bytes 00 00 03 E8 read as a version would show "V 0.0.3". The version read
+  // either gets the printer's own answer or, while the printer still holds the late one back,
+  // nothing: a read error, never the journey.
+  EXPECT_NE(info.firmware, std::optional<std::string>("V 0.0.3"));
+  EXPECT_TRUE(!info.firmware || *info.firmware == "V 1.3.0") << *info.firmware;
+}
+
 TEST_F(Queries, JourneyInMillimetresAndFourVersionBytes) {
   catalog_["JourneyMM"] = ",M03,";
   catalog_["VersionLength4"] = ",M03,";
@@ -103,6 +120,22 @@ TEST_F(Queries, GdsModelsAskKeyValues) {
   EXPECT_EQ(asked[2], Hex(kPrefix + "getval \"version\"\r\n"));
   EXPECT_TRUE(Received("version").empty());
   EXPECT_TRUE(Received("mileage").empty());
+}
+
+// An M14 speaks CPCL: its mileage key goes through the CPCL library, so it must be asked on the
+// CPCL connection (the information's own session opens the TSPL one only).
+TEST_F(Queries, M14MileageIsAskedOnTheFamilysOwnConnection) {
+  catalog_["M14_Mileage"] = ",M14,";
+  Select("M14", "M14", "M14", kFamilyCpcl);
+  emulator_->WithEngine([](emu::PrinterEngine& e) { e.SetValue("mileage", "3937"); });
+  const PrinterInformation info =
+      ReadPrinterInformation(Lists(), "M14", "M14", InformationRowsFor(Lists(), "M14", "M14"));
+  ASSERT_TRUE(info.opened);
+  EXPECT_EQ(info.printLength, "100m") << "mileage 3937";
+  const auto asked = Received("getval");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked[0], Hex(kPrefix + "getval \"mileage\"\r\n"));
+  EXPECT_FALSE(PrinterSession::Active());
 }
 
 TEST_F(Queries, RowsFollowTheModelLists) {
@@ -178,6 +211,26 @@ TEST_F(Queries, StatusWordsOfTheRaisedCondition) {
   EXPECT_STREQ((*status.words)[1].name, "LabelEnd");
   EXPECT_STREQ((*status.words)[2].name, "CoverOpen");
   EXPECT_EQ(Received("getval"), std::vector<std::string>{Hex(kPrefix + "getval \"printer_status\"\r\n")});
+}
+
+// A status reply has exactly 20 bytes: a longer one (here 5000 bytes of garbage) is a read
+// error, not its first 20 bytes read as status words.
+TEST_F(Queries, AStatusReplyLongerThanTwentyBytesIsAReadError) {
+  const std::string request = kPrefix + "getval \"printer_status\"\r\n";
+  std::string garbage(5000, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+  test::TcpPeer peer({test::PeerStep{request.size(), garbage}});
+  SelectPort("NET,127.0.0.1:" + std::to_string(peer.Port()), "M02", "M02");
+  const PrinterStatusReading status = ReadPrinterStatus();
+  ASSERT_TRUE(status.opened);
+  EXPECT_EQ(peer.WaitForBytes(request.size()), request);
+  EXPECT_FALSE(status.words);
+  // Exactly twenty bytes are a status.
+  test::TcpPeer exact({test::PeerStep{request.size(), std::string(17, '\0') + "\x20\x12" + std::string(1, '\0')}});
+  SelectPort("NET,127.0.0.1:" + std::to_string(exact.Port()), "M02", "M02");
+  const PrinterStatusReading good = ReadPrinterStatus();
+  ASSERT_TRUE(good.words);
+  EXPECT_EQ(good.words->size(), 3u) << "StandBy, LabelEnd, CoverOpen";
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ TEST(Journey, MillimetreModelsAndOthers) {
   EXPECT_EQ(JourneyText(Bytes({0xFF, 0xFF, 0xFF, 0xFF}), true), "4294967.295 (m)")
       << "the counter is unsigned";
   EXPECT_FALSE(JourneyText("", true));
+  // A counter cut short is no counter: its missing bytes would make any value.
+  EXPECT_FALSE(JourneyText(Bytes({0, 0, 3}), false));
+  EXPECT_FALSE(JourneyText(Bytes({0x56}), false));
 }
 
 TEST(Mileage, HundredthsOfAnInchAsMetres) {
@@ -40,10 +43,16 @@ TEST(Mileage, HundredthsOfAnInchAsMetres) {
   };
   for (const Case& c : {Case{"3937", "100m"}, Case{"100000", "2540m"}, Case{"0", "0m"},
                         Case{"1", "0.03m"}, Case{"2", "0.05m"}, Case{"254", "6.45m"},
-                        Case{"7874", "200m"}, Case{"50", "1.27m"}, Case{"4", "0.1m"}}) {
+                        Case{"7874", "200m"}, Case{"50", "1.27m"}, Case{"4", "0.1m"},
+                        // The largest replies taken: exact, not overflowed (18 digits crashed).
+                        Case{"99999999999999999", "2539999999999999.97m"},
+                        Case{"999999999999999999", "25399999999999999.97m"},
+                        Case{"-99999999999999999", "-2539999999999999.97m"}}) {
     EXPECT_EQ(MileageText(c.reply), c.shown) << c.reply;
   }
-  for (const char* bad : {"", "NG", "12a", "1.5", "-"}) EXPECT_FALSE(MileageText(bad)) << bad;
+  for (const char* bad : {"", "NG", "12a", "1.5", "-", "1000000000000000000"}) {
+    EXPECT_FALSE(MileageText(bad)) << bad;
+  }
 }
 
 TEST(ProduceDate, EightCharactersOrNothing) {

@@ -177,10 +177,12 @@ TEST_F(Rfid, WriteWithReadBackComparesTheDataRead) {
 
 TEST_F(Rfid, WriteWithReadBackOfSeparateWriteModelsSendsTwoCommands) {
   Select("M150", "M08 Pro", kFamilyTspl);
-  // This printer acknowledges the write on its own before the read answers, so the first reply
-  // is not the data alone: the box only says the command went out.
+  // This printer acknowledges the write ("ok\0ok\0") before the read answers: the acknowledgement
+  // is taken first, and the data read back after it is what is compared.
   const RfidOutcome outcome = RfidWriteVerify("cafe", 2);
   EXPECT_FALSE(outcome.error);
+  EXPECT_EQ(outcome.key, "Lang00010005");
+  EXPECT_EQ(outcome.data, "CAFE");
   const std::string expected = doPrint_ + "PRINT\r\n" + Wr("w,h,2,1,cafe") + Wr("r,h,2,1,2");
   EXPECT_EQ(ReceivedOnce(expected), expected);
 }

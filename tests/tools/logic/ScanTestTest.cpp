@@ -19,6 +19,9 @@ TEST(ScanWidth, AcceptsUpTo108AndRefusesLargerOrIllegalWidths) {
       {"109", "打印宽度不能超过108mm"}, {"1000", "打印宽度不能超过108mm"},
       {"12a", "打印宽度输入非法"},    {"", "打印宽度输入非法"},
       {"1.5", "打印宽度输入非法"},
+      // No label is zero or less wide: "SIZE -5 mm" would be sent as it stands.
+      {"-5", "打印宽度输入非法"},       {"0", "打印宽度输入非法"},
+      {"+50", ""},          {"0030", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
@@ -33,6 +36,11 @@ TEST(ScanJob, EachPieceBetweenLineEndsIsOneTextLine) {
   // Zero bytes are dropped; the height goes in as typed.
   EXPECT_EQ(ComposeScanJob(std::string("A\0B", 3), "40", "x"),
             "CLS\r\nSIZE 40 mm,x mm\r\nTEXT 10,10,\"9\",0,50,50,\"AB\"\r\nPRINT 1\r\n");
+  // A scanned quote, lone line end or escape would end the TEXT command early and run what
+  // follows as commands: each is printed as "?".
+  EXPECT_EQ(ComposeScanJob("a\"\nZZZDFUMODE\x1B!R\r\n", "40", "30"),
+            "CLS\r\nSIZE 40 mm,30 mm\r\nTEXT 10,10,\"9\",0,50,50,\"a??ZZZDFUMODE?!R\"\r\n"
+            "TEXT 10,50,\"9\",0,50,50,\"\"\r\nPRINT 1\r\n");
 }
 
 class ScanCycle : public test::PrintToolsEmulator {};
