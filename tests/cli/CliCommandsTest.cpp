@@ -413,8 +413,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgumentsCase{{}, "subcommand"},
         BadArgumentsCase{{"getval"}, "KEY"},
         BadArgumentsCase{{"getval", "no_such_key"}, "unknown key: no_such_key"},
-        BadArgumentsCase{{"setval", "bt_name", "a\" \"b"}, "double quotes"},
-        BadArgumentsCase{{"do", "delete", "x\r\nZZZDFUMODE"}, "line breaks"},
+        BadArgumentsCase{{"setval", "bt_name", "a\" \"b"}, "holds a control character or a double quote"},
+        // The message shows the value with its line end spelt out.
+        BadArgumentsCase{{"do", "delete", "x\r\nZZZDFUMODE"}, "ARG: The value \"x\\r\\nZZZDFUMODE\""},
+        BadArgumentsCase{{"setval", "bt_name", "tab\there"}, "\"tab\\there\""},
         BadArgumentsCase{{"getkey", "203", "0"}, "LEN must be between 1 and 128"},
         // Only 128 reply bytes are read: a longer reply would be printed cut.
         BadArgumentsCase{{"getkey", "203", "129"}, "LEN must be between 1 and 128"},

@@ -370,8 +370,7 @@ TEST_P(CliFirmwareDfu, SendsTheModelsModeCommandAndNamesTheTool) {
 INSTANTIATE_TEST_SUITE_P(
     Models, CliFirmwareDfu,
     ::testing::Values(DfuCase{"BinaryCommand", "M14 Pro", "1d7555aa"},
-                      DfuCase{"TextCommand", "M02", "5a5a5a4446554d4f44450d0a"},
-                      DfuCase{"WithoutCommand", "M01P BT", ""}),
+                      DfuCase{"TextCommand", "M02", "5a5a5a4446554d4f44450d0a"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliFirmware, DfuOnAPortThatDoesNotOpenFails) {
@@ -398,13 +397,26 @@ TEST_F(CliFirmware, DfuOnANetworkPrinterNeedsYes) {
 
 // The window opens the BIN window for an M01P; the command line follows the same decision and
 // sends no update mode command, but says which command updates it.
+// (The M01P BT is the one model listed as needing no mode command; the window, and so the command
+// line, takes it to the update it answers for before that list is looked at.)
 TEST_F(CliFirmware, DfuFollowsTheWindowsDecisionForProgramUpdatedModels) {
-  StartPrinter("M01P");
-  const CliRun run = Run({"--port", Port(), "--model", "M01P", "firmware", "dfu", "--yes", "--method", "BIN"});
-  EXPECT_EQ(run.code, cli::kExitUsage) << run.out;
-  EXPECT_NE(run.err.find("firmware bin FILE"), std::string::npos) << run.err;
-  for (const auto& e : emulator_->JournalEntries()) {
-    EXPECT_EQ(e.hex.find("5a5a5a4446554d4f4445"), std::string::npos) << "no ZZZDFUMODE";
+  for (const char* model : {"M01P", "M01P BT"}) {
+    SCOPED_TRACE(model);
+    StartPrinter(model);  // answers "update_method" with "bin"
+    const CliRun run = Run({"--port", Port(), "--model", model, "firmware", "dfu", "--yes"});
+    EXPECT_EQ(run.code, cli::kExitUsage) << run.out;
+    EXPECT_NE(run.err.find("firmware bin FILE"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Dfu Update Tool"), std::string::npos) << "no tool for these";
+    std::vector<std::string> asked;
+    for (const auto& e : emulator_->JournalEntries()) {
+      EXPECT_EQ(e.hex.find("5a5a5a4446554d4f4445"), std::string::npos) << "no ZZZDFUMODE";
+      if (e.kind == "getval") asked.push_back(e.key);
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{"update_method"});
+    // A method the printer does not take is refused, not silently replaced.
+    const CliRun other = Run({"--port", Port(), "--model", model, "firmware", "dfu", "--yes", "--method", "DFU"});
+    EXPECT_EQ(other.code, cli::kExitUsage);
+    EXPECT_NE(other.err.find("only by BIN 01"), std::string::npos) << other.err;
   }
 }
 

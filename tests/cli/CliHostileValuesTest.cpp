@@ -21,7 +21,7 @@ const std::vector<std::string> kHostile = {
 
 struct CommandCase {
   const char* name;
-  // The command line with "@" where the hostile value goes.
+  // The command line; "@" in an argument stands for the hostile value.
   std::vector<std::string> args;
 };
 
@@ -32,7 +32,11 @@ TEST_P(CliHostileValues, AreRefusedBeforeAnythingIsSent) {
   for (const std::string& value : kHostile) {
     SCOPED_TRACE(::testing::PrintToString(value));
     std::vector<std::string> args = {"--lang", "1033", "--port", Port(), "--family", "tspl"};
-    for (const std::string& arg : GetParam().args) args.push_back(arg == "@" ? value : arg);
+    for (std::string arg : GetParam().args) {
+      const std::size_t at = arg.find('@');
+      if (at != std::string::npos) arg.replace(at, 1, value);
+      args.push_back(arg);
+    }
     const CliRun run = Run(args);
     EXPECT_EQ(run.code, 2) << run.err;
     EXPECT_NE(run.err.find("error"), std::string::npos) << run.err;

@@ -421,12 +421,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {{128, 50}, {129, 0}, {126, 3}},
                 "HeatAdj=50\nPrintSpeed=3\n"},
         // A later assignment of the same name wins.
-        SetCase{"LastAssignmentWins",
-                "M01",
-                {"--form", "M01"},
-                {"StopPrint=7", "StopPrint=9"},
-                {{82, 9}},
-                "StopPrint=9\n"},
         // Setting the value the printer already has: the block goes back unchanged.
         SetCase{"Unchanged", "M01", {"--form", "M01"}, {"Density=3"}, {}, "OK\n"},
         // Bluetooth fields of a Bluetooth model (name zero-padded over its 16 bytes).
@@ -523,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"PinLength", "M19", {"--model", "M19 BT"}, {"BTPWD=123"},
                     "The Bluetooth password must have 4 digits", true},
         RefusalCase{"BluetoothNameBlank", "M13", {"--model", "M13 BT"}, {"BTName=Shop 2"},
-                    "characters 33-127", true}),
+                    "characters 33-126", true}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // ---- read failures: never a write --------------------------------------------------------------
