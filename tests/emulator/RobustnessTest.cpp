@@ -207,21 +207,23 @@ TEST(Robustness, AStalledClientIsDroppedAndTheNextOneServed) {
   auto emu = StartEmulator(options);
   RawClient trickle(emu->Port());
   ASSERT_TRUE(trickle.Connected());
+  ASSERT_TRUE(emu->WaitForCommand("connect"));
+  // A keyword command that never ends: no line end ever comes. Its first byte makes the trickle
+  // the printer's talker before the second client is there.
+  const std::string partial = kPrefix + "getval \"pp";
+  ASSERT_TRUE(trickle.Send(partial.substr(0, 1)));
   std::atomic<bool> stop{false};
   std::thread sender([&] {
-    // A keyword command that never ends: no line end ever comes.
-    const std::string partial = kPrefix + "getval \"pp";
-    for (std::size_t i = 0; !stop; i = (i + 1) % partial.size()) {
-      if (!trickle.Send(partial.substr(i, 1))) break;  // dropped
+    for (std::size_t i = 1; !stop; i = (i + 1) % partial.size()) {
       for (int n = 0; n < 30 && !stop; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (stop || !trickle.Send(partial.substr(i, 1))) break;  // dropped
     }
   });
-  ASSERT_TRUE(emu->WaitForCommand("connect"));
   RawClient second(emu->Port());
   EXPECT_EQ(second.Exchange(Kv("getval \"ppl\""), 3, 10000), "tsc");
+  EXPECT_TRUE(emu->WaitForCommand("dropped", "", 10000)) << "the trickle was dropped to let it in";
   stop = true;
   sender.join();
-  EXPECT_TRUE(emu->WaitForCommand("dropped"));
 }
 
 // Idle connections in every slot do not lock a live client out: the one silent the longest makes
