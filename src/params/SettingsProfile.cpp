@@ -128,6 +128,13 @@ ProfileParse ParseProfileText(std::string_view text) {
     // Values keep inner blanks; the blanks around "=" and at the line's ends are layout.
     const std::string value(TrimBlanks(line.substr(eq + 1)));
     if (name.empty()) return Refused(where + ": a value without a name");
+    // No setting or profile key has a control character in its name (written back, a line break
+    // in it would turn into a blank and could meet another name).
+    if (std::any_of(name.begin(), name.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+        })) {
+      return Refused(where + ": the name holds a control character");
+    }
 
     if (section == Section::Settings) {
       // A set of the names seen: a profile of many settings is checked in linear time.

@@ -146,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LineWithoutEquals", kHead + "[Settings]\nDensity=3\nPrintType\n",
                     "line 7: \"PrintType\" is not Name=Value"},
         RefusalCase{"ValueWithoutName", kHead + "[Settings]\n=3\n", "line 6: a value without a name"},
+        // Found by the fuzz target: "r\rly" would be written back as "r ly", next to a real one.
+        RefusalCase{"ControlCharacterInAName", kHead + "[Settings]\nr\rly=1\nr ly=2\n",
+                    "line 6: the name holds a control character"},
         RefusalCase{"SettingTwice", kHead + "[Settings]\nDensity=3\nDensity=4\n",
                     "line 7: the setting Density is given twice"},
         RefusalCase{"ProfileKeyTwice", kHead + "Form=M14\n[Settings]\n", "line 5: Form is given twice"},
