@@ -130,6 +130,20 @@ TEST_F(CliTools, M14ProAnswersItsPrinterVersion) {
   EXPECT_EQ(parsed.at("firmwareVersion"), "M14 Pro V1.4.2") << run.out << run.err;
 }
 
+// Every command has the window's catalog set-up: the M40 reaches the production-date and GDS
+// lists only through the built-in model groups, and info shows what the window shows for it.
+TEST_F(CliTools, InfoKnowsTheModelsTheBuiltInGroupsAddToTheLists) {
+  StartEmulator("M41");
+  std::string date;
+  emulator_->WithEngine([&](emu::PrinterEngine& e) { date = e.Value("factory_produce_time").value_or(""); });
+  ASSERT_EQ(date.size(), 8u);
+  const CliRun run = On({"--model", "M40", "info", "--json"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const nlohmann::json parsed = nlohmann::json::parse(run.out);
+  EXPECT_EQ(parsed.at("productionDate"), date) << run.out;
+  EXPECT_EQ(parsed.at("printedLength"), "30.48m") << "the mileage key of the GDS models";
+}
+
 TEST_F(CliTools, StatusAsTextAndJson) {
   StartEmulator("M02");
   emulator_->WithEngine([](emu::PrinterEngine& e) { e.RaiseStatus(0x20, 0x12, -1); });
