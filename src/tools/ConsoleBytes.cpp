@@ -98,6 +98,10 @@ std::string Convert(std::string_view input, const char* to, const char* from, bo
 HexParse ParseConsoleHex(std::string_view text) {
   std::string work = ReplaceAll(std::string(text), "0x", "");
   work = ReplaceAll(std::move(work), "\r\n", " ");
+  // A line break typed in a text box here is a lone LF (CR LF on the other platform): it
+  // separates items as a blank does.
+  work = ReplaceAll(std::move(work), "\n", " ");
+  work = ReplaceAll(std::move(work), "\r", " ");
   work = ReplaceAll(std::move(work), ",", " ");
   HexParse parse;
   const std::vector<std::string> items = BlankItems(work);

@@ -25,6 +25,9 @@ TEST(ConsoleHex, PagesBecomeTheirBytes) {
            HexCase{"1B1C", Bytes({0x1C})},
            HexCase{"  1b   40  ", Bytes({0x1B, 0x40})},
            HexCase{"1B\r\n40\r\n", Bytes({0x1B, 0x40})},
+           // A line break typed in a text box here is a lone LF: it separates items too.
+           HexCase{"1B\n40\n", Bytes({0x1B, 0x40})},
+           HexCase{"1B\r40", Bytes({0x1B, 0x40})},
            HexCase{"0x1B0x40", Bytes({0x40})},  // "0x" removed first: one item 1B40
            HexCase{"A,,B", Bytes({0x0A, 0x0B})},
            HexCase{"0", Bytes({0x00})},
@@ -47,7 +50,7 @@ TEST(ConsoleHex, FirstItemThatIsNoNumberStopsTheBuild) {
                            BadCase{"1B G1 ZZ", "Command Error!1|G1"},
                            BadCase{"0x1B,0x4G", "Command Error!1|4G"},
                            BadCase{"-1", "Command Error!0|-1"},
-                           BadCase{"1B\n40", "Command Error!0|1B\n40"}}) {
+                           BadCase{"1B\nG1", "Command Error!1|G1"}}) {
     const HexParse parse = ParseConsoleHex(c.page);
     EXPECT_FALSE(parse.ok) << c.page;
     EXPECT_TRUE(parse.bytes.empty()) << c.page;
