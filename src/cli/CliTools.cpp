@@ -96,7 +96,8 @@ class ToolCommands : public CliCommandGroup {
       if (!parse.ok) return Usage(err, "--hex: " + HexErrorText(parse));
       bytes = parse.bytes;
     } else {
-      bytes = ToPrinterCodePage(*r_.text, PrinterCodePage(SystemLanguageId()));
+      // As the console window sends a text page: line breaks as CR LF, the printer's code page.
+      bytes = ConsoleTextBytes(*r_.text, PrinterCodePage(SystemLanguageId()));
     }
     if (bytes.empty()) return Usage(err, "nothing to send");
     if (r_.read && (*r_.read < 1 || *r_.read > kMaximumReadLength)) {

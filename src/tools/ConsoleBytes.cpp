@@ -196,4 +196,8 @@ std::string WithCrLf(std::string_view text) {
   return out;
 }
 
+std::string ConsoleTextBytes(std::string_view utf8, std::string_view codePage) {
+  return ToPrinterCodePage(WithCrLf(utf8), codePage);
+}
+
 }  // namespace tarq

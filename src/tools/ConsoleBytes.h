@@ -53,5 +53,8 @@ std::string FromPrinterCodePage(std::string_view bytes, std::string_view codePag
 // Text typed in the console's multi-line pages has "\n" line ends; the printer gets CR LF as a
 // Windows edit box gives them. Lone CRs are kept.
 std::string WithCrLf(std::string_view text);
+// A text page as the console sends it, in the window and on the command line alike: every line
+// break as CR LF, then the printer's code page.
+std::string ConsoleTextBytes(std::string_view utf8, std::string_view codePage);
 
 }  // namespace tarq

@@ -62,6 +62,15 @@ TEST_F(CliTools, ConsoleBadArgumentsSendNothing) {
                           [](const emu::JournalEntry& e) { return e.hex.empty(); }));
 }
 
+// The console's text goes out as the window's text page does: a bare line break as CR LF.
+TEST_F(CliTools, ConsoleTextSendsLineBreaksAsTheWindowDoes) {
+  StartEmulator("M02");
+  const CliRun run = On({"console", "--text", "ZZZGETVERSION\n", "--read", "3"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "01 03 00 \n");
+  EXPECT_EQ(Hex("version"), std::vector<std::string>{test::HexOf("ZZZGETVERSION\r\n")});
+}
+
 TEST_F(CliTools, ConsoleRepeatSendsCountTimesAndReadsEach) {
   StartEmulator("M02");
   const CliRun run = On({"console", "--text", "ZZZGETVERSION\r\n", "--read", "3", "--repeat", "100",

@@ -45,7 +45,7 @@ std::string CodePage() { return PrinterCodePage(SystemLanguageId()); }
 
 // The page text as the bytes text mode sends.
 std::string TextModeBytes(const QString& page) {
-  return ToPrinterCodePage(WithCrLf(S(page)), CodePage());
+  return ConsoleTextBytes(S(page), CodePage());
 }
 
 // Printer bytes as text for a page ("\r\n" shown as the page's own line end).
