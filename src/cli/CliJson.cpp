@@ -1,22 +1,13 @@
 #include "cli/CliJson.h"
 
+#include "core/Latin1.h"
 #include "core/TextFile.h"
 
 namespace tarq::cli {
 
 nlohmann::ordered_json PrinterText(const std::string& bytes) {
   if (SanitizeUtf8(bytes) == bytes) return bytes;
-  std::string latin;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      latin += c;
-    } else {
-      latin += static_cast<char>(0xC0 | (byte >> 6));
-      latin += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return latin;
+  return Latin1ToUtf8(bytes);
 }
 
 nlohmann::ordered_json PrinterValue(const std::optional<std::string>& value) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/Latin1.h"
 #include "core/Settings.h"
 
 namespace tarq {
@@ -157,19 +158,7 @@ std::string StoredNameBytes(std::string_view utf8Name) {
   return bytes;
 }
 
-std::string StoredNameText(std::string_view latin1Bytes) {
-  std::string text;
-  for (char c : latin1Bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | (byte >> 6));
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return text;
-}
+std::string StoredNameText(std::string_view latin1Bytes) { return Latin1ToUtf8(latin1Bytes); }
 
 std::string GrfStoredName(std::string_view fileName) {
   const std::size_t keep = fileName.size() >= 3 ? fileName.size() - 3 : 0;

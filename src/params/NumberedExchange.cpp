@@ -1,5 +1,7 @@
 #include "params/NumberedExchange.h"
 
+#include "core/Latin1.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -54,21 +56,6 @@ std::string TrimSpace(std::string_view text) {
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
   while (!text.empty() && space(text.back())) text.remove_suffix(1);
   return std::string(text);
-}
-
-// Single-byte characters as UTF-8 text (the byte is the code point).
-std::string Latin1Text(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      text += static_cast<char>(0xC0 | (byte >> 6));
-      text += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return text;
 }
 
 std::uint16_t WordOf(const std::string& bytes) {
@@ -334,7 +321,7 @@ void ShowKeyBytes(const NumberedLayout& layout, std::uint16_t code, const std::s
   };
   if (code == key::kBluetoothName || code == key::kBluetoothPin) {
     // Single-byte text shows as those characters, so the Set writes the same bytes back.
-    value.text = Latin1Text(stored);
+    value.text = Latin1ToUtf8(stored);
     return;
   }
   if (code == key::kReleasePaper) return SelectEntry(layout, code, layout.releaseList, byte, value);
