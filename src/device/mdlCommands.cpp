@@ -59,8 +59,6 @@ std::string Lower(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-bool RefusedInQuotes(unsigned char c) { return c < 0x20 || c == 0x7F || c == '"'; }
-
 // A quoted key ("\"fonts\"") or a bare word: quotable once one enclosing pair is taken off.
 bool QuotableFirstArgument(std::string_view first) {
   if (first.size() >= 2 && first.front() == '"' && first.back() == '"') {
@@ -119,8 +117,7 @@ std::string Key(std::string_view bareName) {
 }
 
 bool QuotableValue(std::string_view value) {
-  return std::none_of(value.begin(), value.end(),
-                      [](char c) { return RefusedInQuotes(static_cast<unsigned char>(c)); });
+  return !HasControlByte(value) && value.find('"') == std::string_view::npos;
 }
 
 bool HasControlByte(std::string_view value) {
